@@ -1,0 +1,94 @@
+# Helpers shared by every folder's CMakeLists.txt.
+#
+# paperlane_library(<target> [GUI] SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
+#   One static library per folder. Includes name their folder from src/.
+#   Without GUI the target is GUI-free: the configure step fails when it
+#   reaches Qt6::Gui or Qt6::Widgets through any link.
+#
+# paperlane_test(<target> LABEL <label> SOURCES ... [LINKS ...])
+#   One GoogleTest executable per library, registered with CTest.
+
+set_property(GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS "")
+
+function(paperlane_library target)
+  cmake_parse_arguments(ARG "GUI" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
+  add_library(${target} STATIC ${ARG_SOURCES})
+  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/src)
+  if(ARG_PUBLIC_LINKS)
+    target_link_libraries(${target} PUBLIC ${ARG_PUBLIC_LINKS})
+  endif()
+  if(ARG_PRIVATE_LINKS)
+    target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINKS})
+  endif()
+  if(NOT ARG_GUI)
+    set_property(GLOBAL APPEND PROPERTY PAPERLANE_GUI_FREE_TARGETS ${target})
+  endif()
+endfunction()
+
+function(paperlane_test target)
+  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  if(NOT ARG_LABEL)
+    message(FATAL_ERROR "paperlane_test(${target}) needs a LABEL")
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  add_executable(${target} ${ARG_SOURCES})
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_compile_definitions(${target} PRIVATE
+    PAPERLANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+    PAPERLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(${target}
+    DISCOVERY_MODE PRE_TEST
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# Walks the link graph of one target and collects every target it reaches.
+function(_paperlane_collect_links target out_var)
+  set(seen "")
+  set(todo ${target})
+  while(todo)
+    list(POP_FRONT todo current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND todo ${aliased})
+    endif()
+    get_target_property(type ${current} TYPE)
+    set(props INTERFACE_LINK_LIBRARIES)
+    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+      list(APPEND props LINK_LIBRARIES)
+    endif()
+    foreach(prop IN LISTS props)
+      get_target_property(links ${current} ${prop})
+      if(links)
+        foreach(link IN LISTS links)
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
+          list(APPEND todo ${link})
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  set(${out_var} ${seen} PARENT_SCOPE)
+endfunction()
+
+function(paperlane_check_gui_free_targets)
+  get_property(targets GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS)
+  foreach(target IN LISTS targets)
+    _paperlane_collect_links(${target} reached)
+    foreach(gui Qt6::Gui Qt6::Widgets Qt6::GuiPrivate Qt6::WidgetsPrivate)
+      if(gui IN_LIST reached)
+        message(FATAL_ERROR "GUI-free target ${target} links ${gui}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()

@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   scripts/test.sh [--sanitize] [--build-dir DIR] [-- ctest options]
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+
+build_args=()
+ctest_args=()
+sanitize=OFF
+build_dir=""
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --sanitize) sanitize=ON; build_args+=("$1") ;;
+    --build-dir) build_dir=$2; build_args+=("$1" "$2"); shift ;;
+    --) shift; ctest_args=("$@"); break ;;
+    *) build_args+=("$1") ;;
+  esac
+  shift
+done
+if [ -z "$build_dir" ]; then
+  if [ "$sanitize" = ON ]; then build_dir="$root/build-asan"; else build_dir="$root/build"; fi
+fi
+
+"$root/scripts/build.sh" "${build_args[@]}"
+
+if [ "$sanitize" = ON ]; then
+  export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
+  export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+fi
+cd "$build_dir"
+ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
