@@ -1,0 +1,4 @@
+// Anchors the library while most of it is header templates.
+namespace Foundation {
+void LibraryAnchor() {}
+} // namespace Foundation
