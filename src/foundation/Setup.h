@@ -108,6 +108,34 @@ private:
     T m_default;
 };
 
+// The cache of a cached setting: loaded at the first read or write, under
+// cacheSetupSection, and never again.
+template <typename V>
+class CSetupCache {
+public:
+    template <typename FLoad>
+    void Read(V& value, FLoad load) const {
+        CCriticalSection::CGuard guard(cacheSetupSection);
+        if (!m_loaded) {
+            load(m_value);
+            m_loaded = true;
+        }
+        value = m_value;
+    }
+    // Updates the cache first, then writes through.
+    template <typename FStore>
+    void Write(const V& value, FStore store) {
+        CCriticalSection::CGuard guard(cacheSetupSection);
+        m_value = value;
+        m_loaded = true;
+        store(value);
+    }
+
+private:
+    mutable V m_value{};
+    mutable bool m_loaded = false;
+};
+
 // A setting that keeps its value after the first read.
 template <typename T>
 class CCacheSetup : public CSetup<T> {
@@ -115,23 +143,16 @@ public:
     using CSetup<T>::CSetup;
 
     T Get() const override {
-        CCriticalSection::CGuard guard(cacheSetupSection);
-        if (!m_loaded) {
-            m_cache = CSetup<T>::Get();
-            m_loaded = true;
-        }
-        return m_cache;
+        T value{};
+        m_cache.Read(value, [this](T& loaded) { loaded = CSetup<T>::Get(); });
+        return value;
     }
     void Set(const T& value) override {
-        CCriticalSection::CGuard guard(cacheSetupSection);
-        m_cache = value;
-        m_loaded = true;
-        CSetup<T>::Set(value);
+        m_cache.Write(value, [this](const T& v) { CSetup<T>::Set(v); });
     }
 
 private:
-    mutable T m_cache{};
-    mutable bool m_loaded = false;
+    CSetupCache<T> m_cache;
 };
 
 // The cached int answers from the cache without the lock once loaded; the
@@ -199,14 +220,9 @@ bool SplitSetupList(const CUnicodeString& text, CArray<CUnicodeString>& items);
 template <typename E>
 struct CSetupListItemTraits;
 
+// A text element is used as it is.
 template <>
-struct CSetupListItemTraits<CUnicodeString> {
-    static CUnicodeString ToString(const CUnicodeString& item) { return item; }
-    static bool FromString(const CUnicodeString& text, CUnicodeString& item) {
-        item = text;
-        return true;
-    }
-};
+struct CSetupListItemTraits<CUnicodeString> : CSetupValueTraits<CUnicodeString> {};
 
 template <typename A>
 struct CSetupListOf;
@@ -258,23 +274,14 @@ public:
     using CSetupArray<A>::CSetupArray;
 
     void Get(A& list) const override {
-        CCriticalSection::CGuard guard(cacheSetupSection);
-        if (!m_loaded) {
-            CSetupArray<A>::Get(m_cache);
-            m_loaded = true;
-        }
-        list = m_cache;
+        m_cache.Read(list, [this](A& loaded) { CSetupArray<A>::Get(loaded); });
     }
     void Set(const A& list) override {
-        CCriticalSection::CGuard guard(cacheSetupSection);
-        m_cache = list;
-        m_loaded = true;
-        CSetupArray<A>::Set(list);
+        m_cache.Write(list, [this](const A& l) { CSetupArray<A>::Set(l); });
     }
 
 private:
-    mutable A m_cache;
-    mutable bool m_loaded = false;
+    CSetupCache<A> m_cache;
 };
 
 } // namespace VObj
