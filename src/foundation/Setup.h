@@ -197,10 +197,10 @@ public:
 
     int32_t StringToValue(const CUnicodeString& text) const override {
         int value = GetDefault();
-        return EnumNameToValue(m_table, text, value) ? value : GetDefault();
+        return FindEnumItemValue(m_table, text, value) ? value : GetDefault();
     }
     CUnicodeString ValueToString(const int32_t& value) const override {
-        return EnumValueToName(m_table, value);
+        return GetEnumItemName(m_table, value);
     }
 
 private:
