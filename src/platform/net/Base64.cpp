@@ -22,7 +22,8 @@ int DecodeCharacter(unsigned char c) {
     return -1;
 }
 
-bool IsSpace(char c) {
+template <typename TChar>
+bool IsSpace(TChar c) {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
 
@@ -59,7 +60,10 @@ std::string Base64Encode(std::string_view bytes) {
     return text;
 }
 
-bool Base64Decode(std::string_view text, std::string& bytes) {
+namespace {
+
+template <typename TChar>
+bool Decode(std::basic_string_view<TChar> text, std::string& bytes) {
     std::string result;
     result.reserve(text.size() / 4 * 3);
     uint32_t group = 0;
@@ -74,7 +78,9 @@ bool Base64Decode(std::string_view text, std::string& bytes) {
             ++padding;
             ++count;
         } else {
-            int value = DecodeCharacter(static_cast<unsigned char>(c));
+            int value = static_cast<uint32_t>(c) > 0x7f
+                            ? -1
+                            : DecodeCharacter(static_cast<unsigned char>(c));
             if (value < 0 || padding > 0)
                 return false;
             group = (group << 6) | static_cast<uint32_t>(value);
@@ -99,6 +105,16 @@ bool Base64Decode(std::string_view text, std::string& bytes) {
         return false;
     bytes = std::move(result);
     return true;
+}
+
+} // namespace
+
+bool Base64Decode(std::string_view text, std::string& bytes) {
+    return Decode(text, bytes);
+}
+
+bool Base64Decode(std::u16string_view text, std::string& bytes) {
+    return Decode(text, bytes);
 }
 
 } // namespace Net

@@ -35,8 +35,13 @@ CHttpClient::~CHttpClient() = default;
 
 bool CHttpClient::SetUrl(std::string_view url) {
     CUrl parsed;
-    if (!CUrl::Parse(url, parsed))
+    if (!CUrl::Parse(url, parsed)) {
+        m_socket.Close();
+        m_url = CUrl();
+        m_badUrl = std::string(url);
         return false;
+    }
+    m_badUrl.clear();
     if (!m_url.IsSameOrigin(parsed)) {
         m_socket.Close();
         m_remembered = CHttpHeader();
@@ -69,6 +74,11 @@ CHttpClient::TResult CHttpClient::Post(std::string_view body,
     for (CAuthEntry& entry : m_auth)
         entry.Tried = false;
     SetError(0);
+    m_parser.Reset();
+    if (m_url.Host.empty()) {
+        SetError(EINVAL, VObj::GetMessageText(ERR_PL_NET_BAD_URL, m_badUrl.c_str()));
+        return hrSendFailed;
+    }
     int hops = 0;
     for (;;) {
         std::vector<CHttpHeader> extra;
@@ -150,6 +160,8 @@ CHttpClient::TResult CHttpClient::Exchange(const std::vector<CHttpHeader>& extra
     TResult result = ExchangeOnce(extra, retry);
     if (retry)
         result = ExchangeOnce(extra, retry);
+    if (result == hrOk)
+        SetError(0); // what failed on the stale connection is no error of the answer
     return result;
 }
 

@@ -40,7 +40,7 @@ public:
     CHttpClient(const CHttpClient&) = delete;
     CHttpClient& operator=(const CHttpClient&) = delete;
 
-    // False when the text is no http or https URL.
+    // False when the text is no http or https URL; requests then fail.
     bool SetUrl(std::string_view url);
     const CUrl& GetUrl() const { return m_url; }
     void SetTimeout(int milliseconds) { m_socket.SetTimeout(milliseconds); }
@@ -92,6 +92,7 @@ private:
 
     CSecureEvtSyncSocket m_socket;
     CUrl m_url;             // the endpoint
+    std::string m_badUrl;   // what SetUrl refused
     CUrl m_requestUrl;      // where the current request goes (after redirects)
     CUrl m_connectedOrigin; // what the socket is connected to
     std::string m_userAgent = "Paperlane/1.0";

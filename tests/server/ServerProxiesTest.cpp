@@ -1,0 +1,83 @@
+#include "server/ServerProxies.h"
+#include "server/HollinderServicesProxy.h"
+#include "server/ServerAddress.h"
+
+#include "server/ServerTestFixture.h"
+
+using TestSupport::CFakeCaptureModel;
+
+namespace {
+
+class CServerProxiesTest : public CServerTest {
+protected:
+    void TearDown() override {
+        ReleaseLogServerProxy();
+        ReleaseExportServerProxy();
+        CServerTest::TearDown();
+    }
+};
+
+} // namespace
+
+TEST_F(CServerProxiesTest, LogServerProxy_FollowsSettingsAndSession) {
+    EXPECT_EQ(GetLogServerProxy(), nullptr);
+    EXPECT_EQ(Calls("OpenSession"), 0);
+
+    ServerSettings::SetLogServer(m_url + u"/Hollinder/ignored");
+    ServerSettings::SetServersCredentials(u"logger", u"secret");
+    CHollinderServicesProxy* first = GetLogServerProxy();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetUrl(), m_url);
+    EXPECT_EQ(first->GetUserName(), u"logger");
+    EXPECT_EQ(GetLogServerProxy(), first);
+    EXPECT_EQ(Calls("OpenSession"), 1);
+
+    // Lost on the server: made anew.
+    m_server.WithModel([](CFakeCaptureModel& m) {
+        m.Sessions.clear();
+        return 0;
+    });
+    CHollinderServicesProxy* renewed = GetLogServerProxy();
+    ASSERT_NE(renewed, nullptr);
+    EXPECT_EQ(Calls("OpenSession"), 2);
+
+    ServerSettings::SetServersCredentials(u"logger", u"changed");
+    CHollinderServicesProxy* other = GetLogServerProxy();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->GetPassword(), u"changed");
+    EXPECT_EQ(Calls("OpenSession"), 3);
+
+    ServerSettings::SetLogServer(u"");
+    EXPECT_EQ(GetLogServerProxy(), nullptr);
+}
+
+TEST_F(CServerProxiesTest, ExportServerProxy_StoredCredentialsForTheLogServer) {
+    ServerSettings::SetServersCredentials(u"stored", u"pw");
+    CHollinderServicesProxy* proxy = GetExportServerProxy(m_url, u"typed", u"typed");
+    EXPECT_EQ(proxy->GetUserName(), u"typed");
+    EXPECT_EQ(GetExportServerProxy(m_url, u"typed", u"typed"), proxy);
+    ServerSettings::SetLogServer(m_url);
+    proxy = GetExportServerProxy(m_url, u"typed", u"typed");
+    EXPECT_EQ(proxy->GetUserName(), u"stored");
+    EXPECT_EQ(proxy->GetPassword(), u"pw");
+    ReleaseExportServerProxy();
+    EXPECT_EQ(Calls("CloseSession"), 2);
+    // The connection test keeps the typed credentials.
+    CHollinderServicesProxy test(m_url, u"typed", u"typed", true);
+    EXPECT_EQ(test.GetUserName(), u"typed");
+}
+
+TEST(ServerAddressTest, ExtractServerAddress_Table) {
+    const std::pair<const char16_t*, const char16_t*> cases[] = {
+        {u"HTTP://Host:81/path/file", u"http://Host:81"},
+        {u"https://host\\share", u"https://host"},
+        {u"https://host", u"https://host"},
+        {u"http://", u""},
+        {u"http:///path", u""},
+        {u"ftp://host/", u""},
+        {u"host/path", u""},
+    };
+    for (const auto& [address, expected] : cases)
+        EXPECT_EQ(ExtractServerAddress(address), VObj::CUnicodeString(expected))
+            << VObj::CUnicodeString(address).ToUtf8();
+}

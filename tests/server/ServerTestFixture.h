@@ -1,0 +1,36 @@
+#pragma once
+
+#include "server/ServerSettings.h"
+#include "server/SessionCacheFile.h"
+#include "support/TempFolder.h"
+#include "support/fakeserver/FakeCaptureServer.h"
+
+#include <gtest/gtest.h>
+
+// A fresh environment with the fake capture server on loopback (plain
+// listener), default settings and short waits for the session cache lock.
+class CServerTest : public TestSupport::CIsolatedEnvironment {
+protected:
+    void SetUp() override {
+        CIsolatedEnvironment::SetUp();
+        ServerSettings::ResetToDefaults();
+        CSessionCacheFile::SetRetryPolicy(512, 100);
+        m_server.Start();
+        m_url = VObj::CUnicodeString::FromUtf8(m_server.GetAddress());
+    }
+    void TearDown() override {
+        m_server.Stop();
+        ServerSettings::ResetToDefaults();
+        CIsolatedEnvironment::TearDown();
+    }
+    int Calls(const char* operation) { return m_server.GetCallCount(operation); }
+    std::vector<std::string> Operations() {
+        std::vector<std::string> names;
+        for (const auto& request : m_server.GetRequests())
+            names.push_back(request.Operation);
+        return names;
+    }
+
+    TestSupport::CFakeCaptureServer m_server;
+    VObj::CUnicodeString m_url;
+};
