@@ -1,0 +1,70 @@
+#pragma once
+
+#include "foundation/HashTableIndex.h"
+
+namespace VObj {
+
+template <typename TKey>
+struct CHashSetNode {
+    TKey Key;
+};
+
+// A set of keys (CUnicodeString, 32-bit integers, pointers) over the slot
+// index of CHashTableIndex. No memory is taken before the first insertion.
+// Enumerate with GetFirstPosition, GetNextPosition and GetAt; the order is
+// slot order, not insertion order. Main thread only.
+template <typename TKey>
+class CHashTable : public CHashTableIndex<CHashSetNode<TKey>, TKey> {
+    using CIndex = CHashTableIndex<CHashSetNode<TKey>, TKey>;
+
+public:
+    explicit CHashTable(int initialSize = 31) : CIndex(initialSize) {}
+    CHashTable(const CHashTable& other) : CIndex(other.GetInitialHashSize()) {
+        other.CopyTo(*this);
+    }
+    CHashTable(CHashTable&& other) noexcept : CIndex(other.GetInitialHashSize()) {
+        this->Swap(other);
+    }
+    CHashTable& operator=(const CHashTable& other) {
+        other.CopyTo(*this);
+        return *this;
+    }
+    CHashTable& operator=(CHashTable&& other) noexcept {
+        if (this != &other) {
+            this->FreeAll();
+            this->Swap(other);
+        }
+        return *this;
+    }
+
+    // Adds the key, or replaces an equal key already stored.
+    void Set(const TKey& key) {
+        int position = this->FindSlot(key);
+        if (position >= 0)
+            this->NodeAt(position).Key = key;
+        else
+            this->Insert(key);
+    }
+
+    const TKey& GetAt(int position) const { return this->NodeAt(position).Key; }
+
+    // Empties the target, then adds every key in this set's order.
+    void CopyTo(CHashTable& target) const {
+        if (&target == this)
+            return;
+        target.DeleteAll();
+        for (int p = this->GetFirstPosition(); p >= 0; p = this->GetNextPosition(p))
+            target.Set(GetAt(p));
+    }
+
+    friend bool operator==(const CHashTable& a, const CHashTable& b) {
+        if (a.GetCount() != b.GetCount())
+            return false;
+        for (int p = a.GetFirstPosition(); p >= 0; p = a.GetNextPosition(p))
+            if (!b.Has(a.GetAt(p)))
+                return false;
+        return true;
+    }
+};
+
+} // namespace VObj
