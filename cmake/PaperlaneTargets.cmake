@@ -7,6 +7,15 @@
 #
 # paperlane_test(<target> LABEL <label> SOURCES ... [LINKS ...])
 #   One GoogleTest executable per library, registered with CTest.
+#
+# paperlane_use_test_module(<target>)
+#   Gives a test the path of the tiny shared object pl_test_module as
+#   PAPERLANE_TEST_MODULE, for tests of run-time loading.
+#
+# paperlane_benchmark(<area> [LINKS ...])
+#   One Google Benchmark program per area, built from bench/<area>_bench.cpp
+#   as pl_<area>_bench. Never registered with CTest: speed is measured by
+#   running the program, never asserted by a test.
 
 set_property(GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS "")
 
@@ -44,6 +53,20 @@ function(paperlane_test target)
     DISCOVERY_TIMEOUT 60
     PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+function(paperlane_use_test_module target)
+  add_dependencies(${target} pl_test_module)
+  target_compile_definitions(${target} PRIVATE
+    PAPERLANE_TEST_MODULE="$<TARGET_FILE:pl_test_module>")
+endfunction()
+
+function(paperlane_benchmark area)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(target pl_${area}_bench)
+  add_executable(${target} ${area}_bench.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
 # Walks the link graph of one target and collects every target it reaches.

@@ -6,6 +6,7 @@ namespace VObj {
 
 template <typename TKey>
 struct CHashSetNode {
+    uint32_t Hash;
     TKey Key;
 };
 

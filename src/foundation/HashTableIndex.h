@@ -136,8 +136,9 @@ private:
 // (rounded up to a multiple of 4); the table then rehashes to the next
 // prime. Iteration runs in slot order, which stored lists follow.
 //
-// TNode holds the key as its member `Key`. Nodes never move once made, so
-// references to them stay valid until the node is deleted. Not thread-safe.
+// TNode holds the key's hash value as its first member `Hash` (kept only in
+// memory, so a rehash need not hash the keys again) and the key as `Key`. Nodes never move once
+// made, so references to them stay valid until the node is deleted. Not thread-safe.
 template <typename TNode, typename TKey>
 class CHashTableIndex {
 public:
@@ -224,20 +225,22 @@ protected:
     int FindSlot(const TKey& key) const {
         if (m_hashSize == 0)
             return -1;
+        const uint32_t hash = CHashKey<TKey>::Hash(key);
         int last = 0;
-        return Walk(CHashKey<TKey>::Hash(key), last, [&](uintptr_t slot) {
-            return IsNode(slot) && CHashKey<TKey>::Equal(Node(slot)->Key, key);
+        return Walk(hash, last, [&](uintptr_t slot) {
+            return IsNode(slot) && Node(slot)->Hash == hash &&
+                   CHashKey<TKey>::Equal(Node(slot)->Key, key);
         });
     }
 
-    // Makes a node from the arguments and places it; answers the node. A
-    // failure leaves the table as it was.
+    // Makes a node from the key and the other arguments and places it;
+    // answers the node. A failure leaves the table as it was.
     template <typename... TArgs>
-    TNode& Insert(TArgs&&... args) {
+    TNode& Insert(const TKey& key, TArgs&&... args) {
         void* room = m_allocator.Take();
         TNode* node = nullptr;
         try {
-            node = ::new (room) TNode{std::forward<TArgs>(args)...};
+            node = ::new (room) TNode{CHashKey<TKey>::Hash(key), key, std::forward<TArgs>(args)...};
         } catch (...) {
             m_allocator.Give(room);
             throw;
@@ -268,7 +271,7 @@ private:
     static int LinkTarget(uintptr_t slot) { return static_cast<int>(slot >> 1); }
     static uintptr_t LinkTo(int block) { return 2 * static_cast<uintptr_t>(block) + 1; }
     static TNode* Node(uintptr_t slot) { return reinterpret_cast<TNode*>(slot); }
-    static uint32_t HashOf(uintptr_t slot) { return CHashKey<TKey>::Hash(Node(slot)->Key); }
+    static uint32_t HashOf(uintptr_t slot) { return Node(slot)->Hash; }
 
     // Visits the chain of a hash in walk order until `stop` accepts a slot;
     // answers that slot, or -1 with `last` set to the last slot visited.

@@ -6,6 +6,7 @@ namespace VObj {
 
 template <typename TKey, typename TValue>
 struct CMapNode {
+    uint32_t Hash;
     TKey Key;
     TValue Value;
 };
