@@ -20,23 +20,6 @@ class CHashTable : public CHashTableIndex<CHashSetNode<TKey>, TKey> {
 
 public:
     explicit CHashTable(int initialSize = 31) : CIndex(initialSize) {}
-    CHashTable(const CHashTable& other) : CIndex(other.GetInitialHashSize()) {
-        other.CopyTo(*this);
-    }
-    CHashTable(CHashTable&& other) noexcept : CIndex(other.GetInitialHashSize()) {
-        this->Swap(other);
-    }
-    CHashTable& operator=(const CHashTable& other) {
-        other.CopyTo(*this);
-        return *this;
-    }
-    CHashTable& operator=(CHashTable&& other) noexcept {
-        if (this != &other) {
-            this->FreeAll();
-            this->Swap(other);
-        }
-        return *this;
-    }
 
     // Adds the key, or replaces an equal key already stored.
     void Set(const TKey& key) {
@@ -48,15 +31,6 @@ public:
     }
 
     const TKey& GetAt(int position) const { return this->NodeAt(position).Key; }
-
-    // Empties the target, then adds every key in this set's order.
-    void CopyTo(CHashTable& target) const {
-        if (&target == this)
-            return;
-        target.DeleteAll();
-        for (int p = this->GetFirstPosition(); p >= 0; p = this->GetNextPosition(p))
-            target.Set(GetAt(p));
-    }
 
     friend bool operator==(const CHashTable& a, const CHashTable& b) {
         if (a.GetCount() != b.GetCount())

@@ -142,9 +142,6 @@ private:
 template <typename TNode, typename TKey>
 class CHashTableIndex {
 public:
-    CHashTableIndex(const CHashTableIndex&) = delete;
-    CHashTableIndex& operator=(const CHashTableIndex&) = delete;
-
     int GetCount() const { return m_count; }
     int Size() const { return m_count; }
     bool IsEmpty() const { return m_count == 0; }
@@ -170,6 +167,16 @@ public:
     }
     // Removes a key that must be present: an absent key is an internal error.
     void Remove(const TKey& key) { VOBJ_VERIFY(Delete(key)); }
+
+    // Empties the target, then adds a copy of every node in this table's
+    // order.
+    void CopyTo(CHashTableIndex& target) const {
+        if (&target == this)
+            return;
+        target.DeleteAll();
+        for (int p = GetFirstPosition(); p >= 0; p = GetNextPosition(p))
+            target.Emplace(NodeAt(p));
+    }
 
     // Destroys every node and empties every slot; the index keeps its size
     // and the nodes go to the free list.
@@ -209,13 +216,23 @@ protected:
     explicit CHashTableIndex(int initialSize)
         : m_initialHashSize(UpperPrimeNumber(initialSize - 1)) {}
     ~CHashTableIndex() { FreeAll(); }
-
-    void Swap(CHashTableIndex& other) noexcept {
-        std::swap(m_slots, other.m_slots);
-        std::swap(m_count, other.m_count);
-        std::swap(m_hashSize, other.m_hashSize);
-        std::swap(m_initialHashSize, other.m_initialHashSize);
-        m_allocator.Swap(other.m_allocator);
+    CHashTableIndex(const CHashTableIndex& other) : m_initialHashSize(other.m_initialHashSize) {
+        other.CopyTo(*this);
+    }
+    // A moved-from table is empty and usable.
+    CHashTableIndex(CHashTableIndex&& other) noexcept : m_initialHashSize(other.m_initialHashSize) {
+        Swap(other);
+    }
+    CHashTableIndex& operator=(const CHashTableIndex& other) {
+        other.CopyTo(*this);
+        return *this;
+    }
+    CHashTableIndex& operator=(CHashTableIndex&& other) noexcept {
+        if (this != &other) {
+            FreeAll();
+            Swap(other);
+        }
+        return *this;
     }
 
     TNode& NodeAt(int position) { return *Node(m_slots[position]); }
@@ -233,14 +250,29 @@ protected:
         });
     }
 
+    // Destroys the node of a slot; the slot becomes empty, links stay.
+    void DeleteAt(int position) {
+        TNode* node = Node(m_slots[position]);
+        m_slots[position] = 0;
+        node->~TNode();
+        m_allocator.Give(node);
+        --m_count;
+    }
+
     // Makes a node from the key and the other arguments and places it;
     // answers the node. A failure leaves the table as it was.
     template <typename... TArgs>
     TNode& Insert(const TKey& key, TArgs&&... args) {
+        return Emplace(CHashKey<TKey>::Hash(key), key, std::forward<TArgs>(args)...);
+    }
+
+private:
+    template <typename... TArgs>
+    TNode& Emplace(TArgs&&... args) {
         void* room = m_allocator.Take();
         TNode* node = nullptr;
         try {
-            node = ::new (room) TNode{CHashKey<TKey>::Hash(key), key, std::forward<TArgs>(args)...};
+            node = ::new (room) TNode{std::forward<TArgs>(args)...};
         } catch (...) {
             m_allocator.Give(room);
             throw;
@@ -256,16 +288,14 @@ protected:
         return *node;
     }
 
-    // Destroys the node of a slot; the slot becomes empty, links stay.
-    void DeleteAt(int position) {
-        TNode* node = Node(m_slots[position]);
-        m_slots[position] = 0;
-        node->~TNode();
-        m_allocator.Give(node);
-        --m_count;
+    void Swap(CHashTableIndex& other) noexcept {
+        std::swap(m_slots, other.m_slots);
+        std::swap(m_count, other.m_count);
+        std::swap(m_hashSize, other.m_hashSize);
+        std::swap(m_initialHashSize, other.m_initialHashSize);
+        m_allocator.Swap(other.m_allocator);
     }
 
-private:
     static bool IsLink(uintptr_t slot) { return (slot & 1) != 0; }
     static bool IsNode(uintptr_t slot) { return slot != 0 && !IsLink(slot); }
     static int LinkTarget(uintptr_t slot) { return static_cast<int>(slot >> 1); }

@@ -21,19 +21,6 @@ class CMap : public CHashTableIndex<CMapNode<TKey, TValue>, TKey> {
 
 public:
     explicit CMap(int initialSize = 31) : CIndex(initialSize) {}
-    CMap(const CMap& other) : CIndex(other.GetInitialHashSize()) { other.CopyTo(*this); }
-    CMap(CMap&& other) noexcept : CIndex(other.GetInitialHashSize()) { this->Swap(other); }
-    CMap& operator=(const CMap& other) {
-        other.CopyTo(*this);
-        return *this;
-    }
-    CMap& operator=(CMap&& other) noexcept {
-        if (this != &other) {
-            this->FreeAll();
-            this->Swap(other);
-        }
-        return *this;
-    }
 
     // Answers where the value is stored; it stays there until the key is
     // deleted.
@@ -57,15 +44,6 @@ public:
     const TKey& GetKeyAt(int position) const { return this->NodeAt(position).Key; }
     TValue& GetValueAt(int position) { return this->NodeAt(position).Value; }
     const TValue& GetValueAt(int position) const { return this->NodeAt(position).Value; }
-
-    // Empties the target, then adds every node in this map's order.
-    void CopyTo(CMap& target) const {
-        if (&target == this)
-            return;
-        target.DeleteAll();
-        for (int p = this->GetFirstPosition(); p >= 0; p = this->GetNextPosition(p))
-            target.Add(GetKeyAt(p), GetValueAt(p));
-    }
 };
 
 } // namespace VObj
