@@ -36,6 +36,7 @@ bool IsUsable(CHollinderServicesProxy& proxy, const VObj::CUnicodeString& url,
 } // namespace
 
 CHollinderServicesProxy* GetLogServerProxy() {
+    std::lock_guard<std::recursive_mutex> lock(GetLogServerProxyLock());
     VObj::CUnicodeString url = ExtractServerAddress(ServerSettings::GetLogServer());
     VObj::CUnicodeString user;
     VObj::CUnicodeString password;
@@ -65,7 +66,13 @@ CHollinderServicesProxy* GetExportServerProxy(const VObj::CUnicodeString& url,
     return holder.get();
 }
 
+std::recursive_mutex& GetLogServerProxyLock() {
+    static std::recursive_mutex lock;
+    return lock;
+}
+
 void ReleaseLogServerProxy() {
+    std::lock_guard<std::recursive_mutex> lock(GetLogServerProxyLock());
     SetServicesProxy(LogServerProxy(), nullptr);
 }
 

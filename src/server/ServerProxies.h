@@ -2,6 +2,8 @@
 
 #include "platform/veltobj/UnicodeString.h"
 
+#include <mutex>
+
 class CHollinderServicesProxy;
 
 // The two process-wide capture-server clients: one for the station log,
@@ -20,3 +22,6 @@ CHollinderServicesProxy* GetExportServerProxy(const VObj::CUnicodeString& url,
                                               const VObj::CUnicodeString& password);
 void ReleaseLogServerProxy();
 void ReleaseExportServerProxy();
+// Held around every use of the log-server client by a thread other than
+// the main thread (the station log's sender); ReleaseLogServerProxy takes it.
+std::recursive_mutex& GetLogServerProxyLock();

@@ -1,121 +1,108 @@
 #include "server/ServerSettings.h"
 
-#include "platform/veltobj/FileSystem.h"
+#include "foundation/PasswordScrambling.h"
+#include "foundation/Setup.h"
+#include "foundation/SharedDefs.h"
 
-#include <mutex>
-
-// The settings store of the foundation is not in place yet; until then the
-// values live in the process with their defaults.
 namespace ServerSettings {
 
 namespace {
 
+constexpr char16_t kSoap[] = u"Controller\\Soap";
+constexpr char16_t kAtlServer[] = u"Controller\\ATLServer";
 constexpr int32_t kDefaultMaxBlobSize = 15728640;
 constexpr int32_t kDefaultCompressBlobsNorm = 80;
+// The namespace the capture server's web service speaks.
 constexpr char16_t kDefaultServiceNamespace[] = u"urn:HollinderWebService";
 
-struct CValues {
-    VObj::CUnicodeString LogServer;
-    VObj::CUnicodeString StationId;
-    VObj::CUnicodeString ServersUser;
-    VObj::CUnicodeString ServersPassword;
-    int32_t MaxBlobSize = kDefaultMaxBlobSize;
-    int32_t CompressBlobsNorm = kDefaultCompressBlobsNorm;
-    VObj::CUnicodeString ServiceNamespace = kDefaultServiceNamespace;
-    bool DisableCertificateVerification = false;
-    VObj::CUnicodeString ClientCertificatesFolder;
-    VObj::CUnicodeString NtlmUserFile;
-};
-
-std::mutex lock;
-CValues values;
-
-template <typename T>
-T Read(T CValues::*field) {
-    std::lock_guard<std::mutex> guard(lock);
-    return values.*field;
-}
-
-template <typename T>
-void Write(T CValues::*field, const T& value) {
-    std::lock_guard<std::mutex> guard(lock);
-    values.*field = value;
-}
+VObj::CSetup<VObj::CUnicodeString> logServer(SettingSectionShell, SettingLogServer, u"");
+VObj::CSetup<VObj::CUnicodeString> stationId(SettingSectionShell, SettingStationId, u"");
+VObj::CSetup<VObj::CUnicodeString> serversAuth(SettingSectionShell, SettingServersAuth, u"");
+VObj::CCacheSetup<int32_t> maxBlobSize(kSoap, u"MaxBlobSize", kDefaultMaxBlobSize);
+VObj::CCacheSetup<int32_t> compressBlobsNorm(kSoap, u"CompressBlobsNorm",
+                                             kDefaultCompressBlobsNorm);
+VObj::CSetup<VObj::CUnicodeString> serviceNamespace(kSoap, u"ServiceNamespace",
+                                                    kDefaultServiceNamespace);
+VObj::CCacheSetup<bool> disableCertificateVerification(kAtlServer,
+                                                       u"DisableCertificateVerification", false);
+VObj::CSetup<VObj::CUnicodeString> clientCertificatesFolder(kAtlServer, u"ClientCertificatesFolder",
+                                                            u"");
+VObj::CSetup<VObj::CUnicodeString> ntlmUserFile(kAtlServer, u"NtlmUserFile", u"");
 
 } // namespace
 
 VObj::CUnicodeString GetLogServer() {
-    return Read(&CValues::LogServer);
+    return logServer.Get();
 }
 void SetLogServer(const VObj::CUnicodeString& address) {
-    Write(&CValues::LogServer, address);
+    logServer.Set(address);
 }
 VObj::CUnicodeString GetStationId() {
-    return Read(&CValues::StationId);
+    return stationId.Get();
 }
 void SetStationId(const VObj::CUnicodeString& id) {
-    Write(&CValues::StationId, id);
+    stationId.Set(id);
 }
 
 void GetServersCredentials(VObj::CUnicodeString& user, VObj::CUnicodeString& password) {
-    std::lock_guard<std::mutex> guard(lock);
-    user = values.ServersUser;
-    password = values.ServersPassword;
+    ::GetServersCredentials(user, password);
 }
 
 void SetServersCredentials(const VObj::CUnicodeString& user, const VObj::CUnicodeString& password) {
-    std::lock_guard<std::mutex> guard(lock);
-    values.ServersUser = user;
-    values.ServersPassword = password;
+    serversAuth.Set(user.IsEmpty() && password.IsEmpty()
+                        ? VObj::CUnicodeString()
+                        : user + u";" + ScramblePassword(password, true));
 }
 
 int32_t GetMaxBlobSize() {
-    return Read(&CValues::MaxBlobSize);
+    return maxBlobSize.Get();
 }
 void SetMaxBlobSize(int32_t bytes) {
-    Write(&CValues::MaxBlobSize, bytes);
+    maxBlobSize.Set(bytes);
 }
 int32_t GetCompressBlobsNorm() {
-    return Read(&CValues::CompressBlobsNorm);
+    return compressBlobsNorm.Get();
 }
 void SetCompressBlobsNorm(int32_t percent) {
-    Write(&CValues::CompressBlobsNorm, percent);
+    compressBlobsNorm.Set(percent);
 }
 VObj::CUnicodeString GetServiceNamespace() {
-    return Read(&CValues::ServiceNamespace);
+    return serviceNamespace.Get();
 }
 void SetServiceNamespace(const VObj::CUnicodeString& uri) {
-    Write(&CValues::ServiceNamespace, uri);
+    serviceNamespace.Set(uri);
 }
 
 bool GetDisableCertificateVerification() {
-    return Read(&CValues::DisableCertificateVerification);
+    return disableCertificateVerification.Get();
 }
 void SetDisableCertificateVerification(bool disable) {
-    Write(&CValues::DisableCertificateVerification, disable);
+    disableCertificateVerification.Set(disable);
 }
 VObj::CUnicodeString GetClientCertificatesFolder() {
-    return Read(&CValues::ClientCertificatesFolder);
+    return clientCertificatesFolder.Get();
 }
 void SetClientCertificatesFolder(const VObj::CUnicodeString& folder) {
-    Write(&CValues::ClientCertificatesFolder, folder);
+    clientCertificatesFolder.Set(folder);
 }
 VObj::CUnicodeString GetNtlmUserFile() {
-    return Read(&CValues::NtlmUserFile);
+    return ntlmUserFile.Get();
 }
 void SetNtlmUserFile(const VObj::CUnicodeString& path) {
-    Write(&CValues::NtlmUserFile, path);
+    ntlmUserFile.Set(path);
 }
 
 VObj::CUnicodeString GetDataFolder() {
-    VObj::CUnicodeString folder = VObj::FileSystem::GetApplicationDataPath();
-    VObj::FileSystem::MakeDir(folder, 0700);
+    VObj::CUnicodeString folder = ::GetDataFolder();
+    MakeStationFolder(folder);
     return folder;
 }
 
 void ResetToDefaults() {
-    std::lock_guard<std::mutex> guard(lock);
-    values = CValues();
+    // Only the cached values outlive a change of the settings store.
+    maxBlobSize.Set(kDefaultMaxBlobSize);
+    compressBlobsNorm.Set(kDefaultCompressBlobsNorm);
+    disableCertificateVerification.Set(false);
 }
 
 } // namespace ServerSettings

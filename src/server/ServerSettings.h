@@ -46,7 +46,7 @@ void SetNtlmUserFile(const VObj::CUnicodeString& path);
 // The station's data folder, created 0700 when missing.
 VObj::CUnicodeString GetDataFolder();
 
-// Back to the defaults (tests).
+// The settings read once back to their defaults (tests; writes the store).
 void ResetToDefaults();
 
 } // namespace ServerSettings

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+#include "support/TempFolder.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -39,10 +41,16 @@ bool IsCompressed(const CServerFileBlob& blob) {
     return blob.Data.compare(0, 4, "ZLIB") == 0;
 }
 
-class CServerFileBlobTest : public ::testing::Test {
+class CServerFileBlobTest : public TestSupport::CIsolatedEnvironment {
 protected:
-    void SetUp() override { ServerSettings::ResetToDefaults(); }
-    void TearDown() override { ServerSettings::ResetToDefaults(); }
+    void SetUp() override {
+        CIsolatedEnvironment::SetUp();
+        ServerSettings::ResetToDefaults();
+    }
+    void TearDown() override {
+        ServerSettings::ResetToDefaults();
+        CIsolatedEnvironment::TearDown();
+    }
 };
 
 } // namespace

@@ -2,7 +2,11 @@
 #include "server/HollinderServicesProxy.h"
 #include "server/ServerAddress.h"
 
+#include "foundation/SharedDefs.h"
+#include "platform/veltobj/FileSystem.h"
+#include "server/ServerLogSender.h"
 #include "server/ServerTestFixture.h"
+#include "support/WarningRecorder.h"
 
 using TestSupport::CFakeCaptureModel;
 
@@ -65,6 +69,33 @@ TEST_F(CServerProxiesTest, ExportServerProxy_StoredCredentialsForTheLogServer) {
     // The connection test keeps the typed credentials.
     CHollinderServicesProxy test(m_url, u"typed", u"typed", true);
     EXPECT_EQ(test.GetUserName(), u"typed");
+}
+
+TEST_F(CServerProxiesTest, StationLog_ReachesTheServerLog) {
+    SetLogServerSender(&GetServerLogSender());
+    ServerSettings::SetLogServer(m_url);
+    ServerSettings::SetStationId(u"SCAN-01");
+    WriteLog(u"Batch \"B1\" exported", u"/data/out|12|7|301", true);
+    m_server.WithModel([](CFakeCaptureModel& m) {
+        EXPECT_EQ(m.Log.size(), 1u);
+        if (m.Log.empty())
+            return 0;
+        EXPECT_EQ(m.Log[0].TaskId, 12);
+        EXPECT_EQ(m.Log[0].ProjectId, 7);
+        EXPECT_EQ(m.Log[0].BatchId, 301);
+        EXPECT_EQ(m.Log[0].Type, 3);
+        EXPECT_EQ(m.Log[0].MachineId, "SCAN-01");
+        EXPECT_NE(m.Log[0].Details.find("Batch \"B1\" exported"), std::string::npos);
+        return 0;
+    });
+    // A refused record waits in the queue; the operator is told once.
+    TestSupport::CWarningRecorder warnings;
+    m_server.InjectFault("WriteToLog",
+                         TestSupport::CFakeFault(TestSupport::CFakeFault::fkHttpStatus, 503));
+    WriteLog(u"second", u"", false, true);
+    EXPECT_EQ(warnings.MessageBoxes.size(), 1u);
+    EXPECT_GT(VObj::FileSystem::GetFileSize(GetLogFolderFilePath(u"unstored.bin")), 0);
+    SetLogServerSender(nullptr);
 }
 
 TEST(ServerAddressTest, ExtractServerAddress_Table) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SharedDefs.h"
 #include "server/ServerSettings.h"
 #include "server/SessionCacheFile.h"
 #include "support/TempFolder.h"
@@ -13,6 +14,7 @@ class CServerTest : public TestSupport::CIsolatedEnvironment {
 protected:
     void SetUp() override {
         CIsolatedEnvironment::SetUp();
+        SetStationRoots();
         ServerSettings::ResetToDefaults();
         CSessionCacheFile::SetRetryPolicy(512, 100);
         m_server.Start();
