@@ -93,6 +93,11 @@ const CFormatCodec& PcxCodec();
 const CFormatCodec& DcxCodec();
 const CFormatCodec& TiffCodec();
 
+// A PNG file decoded by libpng (messages routed, size checked first).
+PIX* ReadPngFile(const CEncodedFile& file);
+// The same for JPEG files through libjpeg; a file cut short is damaged.
+PIX* ReadJpegFile(const CEncodedFile& file);
+
 // A sink for formats of one page: Encode makes the file's bytes; a second
 // page is ERR_IMAGE_ONE_PAGE_FORMAT; Finish writes the file atomically.
 class COnePageSink : public CPageSink {

@@ -42,6 +42,7 @@ public:
     CPixOwner Decode(const CEncodedFile& file, int32_t page) const override {
         VOBJ_VERIFY(page == 0);
         CheckHeader(file);
+        VOBJ_VERIFY(m_read != nullptr);
         PIX* pix = m_read(file.Data(), file.Bytes.size());
         if (!pix)
             RaiseInvalidFile(file.Name);
@@ -114,11 +115,6 @@ std::string EncodeJpeg2k(PIX* pix, const CSaveSettings& settings,
     return AddJp2Resolution(out.Take(), pixGetXRes(pix), pixGetYRes(pix));
 }
 
-PIX* ReadJpeg(const l_uint8* data, size_t size) {
-    l_int32 warnings = 0;
-    return pixReadMemJpeg(data, size, 0, 1, &warnings, 0);
-}
-
 PIX* ReadJpeg2k(const l_uint8* data, size_t size) {
     PIX* pix = pixReadMemJp2k(data, size, 1, nullptr, 0, 0);
     if (pix) {
@@ -129,6 +125,22 @@ PIX* ReadJpeg2k(const l_uint8* data, size_t size) {
     }
     return pix;
 }
+
+// PNG and JPEG decoders of our own over libpng and libjpeg (Leptonica's
+// let those libraries print to stderr); they check sizes themselves.
+class COwnReaderCodec : public CLeptonicaCodec {
+public:
+    using TOwnRead = PIX* (*)(const CEncodedFile& file);
+    COwnReaderCodec(std::string_view magic, TOwnRead read, COnePageSink::TEncode encode)
+        : CLeptonicaCodec(magic, nullptr, encode), m_ownRead(read) {}
+    CPixOwner Decode(const CEncodedFile& file, int32_t page) const override {
+        VOBJ_VERIFY(page == 0);
+        return NormalizePix(CPixOwner(m_ownRead(file)));
+    }
+
+private:
+    TOwnRead m_ownRead;
+};
 
 class CJpeg2kCodec : public CLeptonicaCodec {
 public:
@@ -152,12 +164,12 @@ const CFormatCodec& GifCodec() {
 }
 
 const CFormatCodec& PngCodec() {
-    static const CLeptonicaCodec codec("\x89PNG\r\n\x1a\n", pixReadMemPng, EncodePng);
+    static const COwnReaderCodec codec("\x89PNG\r\n\x1a\n", ReadPngFile, EncodePng);
     return codec;
 }
 
 const CFormatCodec& JpegCodec() {
-    static const CLeptonicaCodec codec("\xff\xd8\xff", ReadJpeg, EncodeJpeg);
+    static const COwnReaderCodec codec("\xff\xd8\xff", ReadJpegFile, EncodeJpeg);
     return codec;
 }
 

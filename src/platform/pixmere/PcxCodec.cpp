@@ -87,9 +87,9 @@ CPcxHeader ParsePcxHeader(std::string_view d, const VObj::CUnicodeString& name) 
     } else {
         RaiseUnsupportedFile(name);
     }
+    CheckImageSize(name, h.Width, h.Height, h.ColorType);
     if (static_cast<int64_t>(h.BytesPerLine) * 8 < static_cast<int64_t>(h.Width) * bpp)
         RaiseInvalidFile(name);
-    CheckImageSize(name, h.Width, h.Height, h.ColorType);
     // A packed pair gives at most 63 bytes: a file too short for its lines
     // is damaged, and decoding it cannot run long.
     const uint64_t unpacked = static_cast<uint64_t>(h.Height) * static_cast<uint64_t>(planes) *
