@@ -113,7 +113,10 @@ public:
             VObj::GenerateCheck(ERR_IMAGE_UNSUPPORTED_SAVE_MODE, VObj::GetMessageText(m_def.Name),
                                 VObj::UnicodeStr(params.GetSaveMode()));
         m_failed = true;
-        CPixOwner pix = ConvertPix(PixOf(image), mode->Color);
+        // Sinks only read the picture: one of the right colour is shared.
+        PIX* source = PixOf(image);
+        CPixOwner pix = ColorTypeOfPix(source) == mode->Color ? PIXMERE_CHECKED(pixClone(source))
+                                                              : ConvertPix(source, mode->Color);
         if (!m_sink)
             m_sink = FindCodec(m_def.Code)->CreateSink(m_path);
         VOBJ_VERIFY(m_sink != nullptr);

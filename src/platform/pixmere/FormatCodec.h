@@ -51,7 +51,7 @@ struct CSaveSettings {
 };
 
 // Receives the pages of one output file, each already in the colour of
-// its save mode.
+// its save mode. The picture may be shared with an image: sinks only read it.
 class CPageSink {
 public:
     virtual ~CPageSink();

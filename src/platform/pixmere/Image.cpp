@@ -72,11 +72,13 @@ CPixOwner NormalizePix(CPixOwner pix) {
             result = PIXMERE_CHECKED(pixConvert16To8(pix.get(), L_MS_BYTE));
             break;
         case 24:
+            result = PIXMERE_CHECKED(pixConvertTo32(pix.get()));
+            break;
         case 32:
             if (pixGetSpp(pix.get()) == 4)
                 result = PIXMERE_CHECKED(pixAlphaBlendUniform(pix.get(), 0xffffff00));
             else
-                result = PIXMERE_CHECKED(pixConvertTo32(pix.get()));
+                result = std::move(pix);
             break;
         default:
             VOBJ_INTERNAL_ERROR();

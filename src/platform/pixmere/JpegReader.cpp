@@ -82,10 +82,10 @@ void ReadJpeg(CJpegRead& r, const CEncodedFile& file) {
             if (channels == 1) {
                 SET_DATA_BYTE(line, x, p[0]);
             } else if (channels == 3) {
-                composeRGBPixel(p[0], p[1], p[2], line + x);
+                line[x] = RgbPixel(p[0], p[1], p[2]);
             } else {
                 // Adobe writes CMYK inverted.
-                composeRGBPixel(p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255, line + x);
+                line[x] = RgbPixel(p[0] * p[3] / 255, p[1] * p[3] / 255, p[2] * p[3] / 255);
             }
         }
     }

@@ -96,8 +96,14 @@ int32_t JpegQuality(const CSaveSettings& settings) {
 }
 
 std::string EncodeJpeg(PIX* pix, const CSaveSettings& settings, const VObj::CUnicodeString& path) {
-    // Mode 3 keeps the colour at full resolution (no chroma subsampling).
-    pixSetChromaSampling(pix, settings.Mode == 3 ? 0 : 1);
+    // Mode 3 keeps the colour at full resolution (no chroma subsampling);
+    // the picture may be shared, so that mark goes on a copy.
+    CPixOwner full;
+    if (settings.Mode == 3 && pixGetDepth(pix) == 32) {
+        full = PIXMERE_CHECKED(pixCopy(nullptr, pix));
+        pixSetChromaSampling(full.get(), 0);
+        pix = full.get();
+    }
     CLeptonicaBuffer out;
     if (pixWriteMemJpeg(&out.Data, &out.Size, pix, JpegQuality(settings), 0) != 0)
         RaiseWriteFailure(path);
@@ -110,7 +116,11 @@ std::string EncodeJpeg2k(PIX* pix, const CSaveSettings& settings,
     const int32_t percent = settings.Quality > 0 ? std::clamp(settings.Quality, 1, 100) : 100;
     const int32_t snr = percent >= 100 ? 100 : 20 + percent * 3 / 10;
     CLeptonicaBuffer out;
-    if (pixWriteMemJp2k(&out.Data, &out.Size, pix, snr, 5, 0, 0) != 0)
+    // OpenJPEG needs 2^(levels - 1) pixels in each direction.
+    int32_t levels = 1;
+    while (levels < 5 && (2 << (levels - 1)) <= std::min(pixGetWidth(pix), pixGetHeight(pix)))
+        ++levels;
+    if (pixWriteMemJp2k(&out.Data, &out.Size, pix, snr, levels, 0, 0) != 0)
         RaiseWriteFailure(path);
     return AddJp2Resolution(out.Take(), pixGetXRes(pix), pixGetYRes(pix));
 }

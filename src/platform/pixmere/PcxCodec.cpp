@@ -166,12 +166,12 @@ CPixOwner DecodePcx(std::string_view d, const VObj::CUnicodeString& name) {
                 for (int p = 0; p < 4; ++p)
                     index |= ((line[p * bpl + static_cast<size_t>(x / 8)] >> (7 - x % 8)) & 1) << p;
                 const uint8_t* c = egaPalette + 3 * index;
-                composeRGBPixel(c[0], c[1], c[2], row + x);
+                row[x] = RgbPixel(c[0], c[1], c[2]);
             }
         } else if (h.Planes == 3) {
             for (int32_t x = 0; x < h.Width; ++x)
-                composeRGBPixel(line[static_cast<size_t>(x)], line[bpl + static_cast<size_t>(x)],
-                                line[2 * bpl + static_cast<size_t>(x)], row + x);
+                row[x] = RgbPixel(line[static_cast<size_t>(x)], line[bpl + static_cast<size_t>(x)],
+                                  line[2 * bpl + static_cast<size_t>(x)]);
         } else {
             for (int32_t x = 0; x < h.Width; ++x) {
                 const uint8_t index = line[static_cast<size_t>(x)];
@@ -180,8 +180,8 @@ CPixOwner DecodePcx(std::string_view d, const VObj::CUnicodeString& name) {
                 else if (depth == 8)
                     SET_DATA_BYTE(row, x, h.Palette[3 * index]);
                 else
-                    composeRGBPixel(h.Palette[3 * index], h.Palette[3 * index + 1],
-                                    h.Palette[3 * index + 2], row + x);
+                    row[x] = RgbPixel(h.Palette[3 * index], h.Palette[3 * index + 1],
+                                      h.Palette[3 * index + 2]);
             }
         }
     }

@@ -14,6 +14,11 @@ struct CPixDeleter {
 };
 using CPixOwner = std::unique_ptr<PIX, CPixDeleter>;
 
+// A 32-bit pixel of a normalised colour picture (Leptonica's layout).
+inline l_uint32 RgbPixel(uint32_t red, uint32_t green, uint32_t blue) {
+    return red << 24 | green << 16 | blue << 8;
+}
+
 // A result of Leptonica; null (the library refused or ran out of memory)
 // is an internal error.
 CPixOwner CheckedPix(PIX* pix, const char* file, int line);

@@ -130,7 +130,7 @@ void ReadPng(CPngRead& r) {
             else if (colorType == ctGray)
                 SET_DATA_BYTE(line, x, src[x * static_cast<png_uint_32>(channels)]);
             else
-                composeRGBPixel(src[3 * x], src[3 * x + 1], src[3 * x + 2], line + x);
+                line[x] = RgbPixel(src[3 * x], src[3 * x + 1], src[3 * x + 2]);
         }
     }
     png_uint_32 xppu = 0, yppu = 0;

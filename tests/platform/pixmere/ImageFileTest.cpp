@@ -241,6 +241,16 @@ TEST_F(ImageFileTest, Formats_ListTheReadableFormatsWithExtensions) {
     EXPECT_NE(dynamic_cast<IJpegImageFileFormat*>(formats->FindFormat(fcJpeg).Get()), nullptr);
 }
 
+TEST_F(ImageFileTest, Jpeg2k_TinyImagesRoundTrip) {
+    for (int32_t side : {1, 3, 13}) {
+        VObj::CPtr<IImage> image = MakePatternImage(ctGray, side + 6, side, 300, 300);
+        const VObj::CUnicodeString path = m_folder.File(u"tiny.jp2");
+        Save(path, fcJpeg2k, 1, {image});
+        EXPECT_EQ(ImageServices()->LoadImage(path)->ReadPixels().Values,
+                  image->ReadPixels().Values);
+    }
+}
+
 TEST_F(ImageFileTest, Gif_IsRead) {
     VObj::CPtr<IImage> grey = MakePatternImage(ctGray, 31, 17);
     const VObj::CUnicodeString path =
