@@ -168,6 +168,15 @@ void CFile::Unlock() {
     ::flock(m_fd, LOCK_UN);
 }
 
+bool CFile::RefersTo(const CUnicodeString& path) const {
+    VOBJ_VERIFY(m_fd >= 0);
+    struct stat open {};
+    struct stat named {};
+    if (::fstat(m_fd, &open) != 0 || ::stat(path.ToUtf8().c_str(), &named) != 0)
+        return false;
+    return open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+}
+
 CMemoryFile::CMemoryFile(size_t growthStep, CUnicodeString name)
     : m_growthStep(growthStep ? growthStep : 1024), m_name(std::move(name)) {}
 

@@ -71,6 +71,11 @@ public:
     bool TryLock(bool exclusive);
     void Lock(bool exclusive);
     void Unlock();
+    // Whether the path still names this open file (same device and inode):
+    // false once the file was renamed over or removed. A holder of a lock
+    // checks it after waiting, because a waiter's lock on a replaced file
+    // guards nothing.
+    bool RefersTo(const CUnicodeString& path) const;
 
 private:
     int m_fd = -1;

@@ -1,0 +1,4 @@
+// Anchors the library until its first sources land.
+namespace Workspace {
+void LibraryAnchor() {}
+} // namespace Workspace
