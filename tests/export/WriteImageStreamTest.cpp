@@ -82,8 +82,9 @@ TEST(WriteStreamWithSimpleCodec, End_DrainsInPiecesOfAtMost102400Bytes) {
         EXPECT_EQ(target->Writes, static_cast<int>((total + 102399) / 102400));
         EXPECT_EQ(target->Begins, 1);
         EXPECT_EQ(target->Ends, 1);
-        if (total == 0)
+        if (total == 0) {
             EXPECT_EQ(creator->Codec->OutputCalls, 1);
+        }
     }
 }
 
