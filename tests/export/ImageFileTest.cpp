@@ -71,6 +71,7 @@ TEST_F(ExportImageFileTest, Open_LoadsTheFirstPage) {
 
 TEST_F(ExportImageFileTest, Open_PageSidesUpTo32512Pass) {
     VObj::CUnicodeString param;
+    EXPECT_TRUE(OpenError(SaveG4(u"largest.tif", 32512, 32512), &param).IsEmpty());
     EXPECT_TRUE(OpenError(SaveG4(u"wide.tif", 32512, 2), &param).IsEmpty());
     EXPECT_TRUE(OpenError(SaveG4(u"high.tif", 2, 32512), &param).IsEmpty());
     for (const char16_t* name : {u"wider.tif", u"higher.tif"}) {

@@ -23,7 +23,8 @@ namespace Image {
 
 // Rows of a black-and-white image as runs (ImageTypes.h, RleRowEnd).
 // Every IImage implements it; asking a grey or colour image for a row is an
-// internal error.
+// internal error. The runs live in a buffer of the image: one reader at a
+// time.
 class IRLEImageReader : public virtual VObj::IObject {
 public:
     // The runs of one row, valid until ReleaseRow of that row or the next

@@ -127,6 +127,25 @@ TEST_F(BadInputTest, HostileHeaders_AreRefusedBeforeAnyLargeAllocation) {
     std::string tiff = TestSupport::MakeStripTiff(60000, 60000, 1, 8, "abcd");
     EXPECT_EQ(OpenAll(m_folder.Write(u"huge.tif", tiff)).View(),
               ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG.View());
+    // GIF and BMP headers of 60000 x 60000 pixels over a few bytes of data.
+    std::string gif =
+        TestSupport::MakeGreyGif(TestSupport::MakePatternImage(ctGray, 4, 4)->ReadPixels());
+    for (size_t at :
+         {size_t(6), size_t(8), size_t(6 + 7 + 768 + 1 + 4), size_t(6 + 7 + 768 + 1 + 6)}) {
+        gif[at] = '\x60';
+        gif[at + 1] = '\xea';
+    }
+    const Resources::CMessageId gifError = OpenAll(m_folder.Write(u"huge.gif", gif));
+    EXPECT_TRUE(gifError == ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG ||
+                gifError == ERR_IMAGE_INVALID_IMAGE_FILE)
+        << gifError.View();
+    std::string bmp = SavedFile(fcBmp, 3, TestSupport::MakePatternImage(ctGray, 4, 4));
+    bmp[18] = bmp[22] = '\x60';
+    bmp[19] = bmp[23] = '\xea';
+    const Resources::CMessageId bmpError = OpenAll(m_folder.Write(u"huge.bmp", bmp));
+    EXPECT_TRUE(bmpError == ERR_IMAGE_SIZE_OF_IMAGE_TOO_BIG ||
+                bmpError == ERR_IMAGE_INVALID_IMAGE_FILE)
+        << bmpError.View();
     // DCX whose page offsets point outside the file.
     std::string dcx("\xb1\x68\xde\x3a\xff\xff\x00\x00\x00\x00\x00\x00", 12);
     EXPECT_EQ(OpenAll(m_folder.Write(u"bad.dcx", dcx)), ERR_IMAGE_INVALID_IMAGE_FILE);
