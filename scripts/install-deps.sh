@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(
   # toolchain
-  build-essential cmake ninja-build pkg-config clang-format clang
+  build-essential cmake ninja-build pkg-config clang-format
   # libraries under the platform stand-ins
   qt6-base-dev libxml2-dev libleptonica-dev libtiff-dev libopenjp2-7-dev
   libjpeg-dev libpng-dev libgif-dev libzbar-dev libzxing-dev libsane-dev
