@@ -228,34 +228,31 @@ bool CHollinderServicesProxy::OpenTask(int32_t taskId) {
 }
 
 void CHollinderServicesProxy::PostponeTask(int32_t taskId) {
+    EndTask(taskId, [&] {
+        WS::Task task;
+        CheckResult(Proxy().GetTaskInfo(taskId, task));
+        return Proxy().PostponeTask(m_sessionId, taskId, task.Comment);
+    });
+}
+
+void CHollinderServicesProxy::EndTask(int32_t taskId, const std::function<bool()>& call) {
     RequireSession();
     VOBJ_VERIFY(taskId == m_openTaskId);
-    WS::Task task;
-    CheckResult(Proxy().GetTaskInfo(taskId, task));
-    CheckResult(Proxy().PostponeTask(m_sessionId, taskId, task.Comment));
+    CheckResult(call());
     m_openTaskId = -1;
 }
 
 void CHollinderServicesProxy::CancelTask(int32_t taskId) {
-    RequireSession();
-    VOBJ_VERIFY(taskId == m_openTaskId);
-    CheckResult(Proxy().CancelTask(m_sessionId, taskId));
-    m_openTaskId = -1;
+    EndTask(taskId, [&] { return Proxy().CancelTask(m_sessionId, taskId); });
 }
 
 void CHollinderServicesProxy::CloseTask(int32_t taskId) {
-    RequireSession();
-    VOBJ_VERIFY(taskId == m_openTaskId);
-    CheckResult(Proxy().CloseTask(m_sessionId, taskId));
-    m_openTaskId = -1;
+    EndTask(taskId, [&] { return Proxy().CloseTask(m_sessionId, taskId); });
 }
 
 void CHollinderServicesProxy::SendTaskToException(int32_t taskId,
                                                   const VObj::CUnicodeString& comment) {
-    RequireSession();
-    VOBJ_VERIFY(taskId == m_openTaskId);
-    CheckResult(Proxy().SendTaskToException(m_sessionId, taskId, comment));
-    m_openTaskId = -1;
+    EndTask(taskId, [&] { return Proxy().SendTaskToException(m_sessionId, taskId, comment); });
 }
 
 CRescanTask CHollinderServicesProxy::MakeRescanTask(const WS::Task& task) {

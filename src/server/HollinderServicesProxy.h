@@ -5,6 +5,7 @@
 #include "server/ServerRecords.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The station's client of the capture server. A client object owns one
@@ -87,6 +88,8 @@ private:
     HollinderWebService::CHollinderWebServiceT& Proxy() { return m_connection->GetProxy(); }
     CRescanTask MakeRescanTask(const HollinderWebService::Task& task);
     void GiveUpShare() noexcept;
+    // Checks that the task is the open one, makes the call and forgets it.
+    void EndTask(int32_t taskId, const std::function<bool()>& call);
 
     VObj::CUnicodeString m_url;
     VObj::CUnicodeString m_userName;

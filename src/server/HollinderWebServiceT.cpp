@@ -10,18 +10,6 @@ namespace {
 
 using CName = VObj::CUnicodeString;
 
-// A response whose only field of interest is "return", read by read.
-template <typename T, typename F>
-auto Return(T& value, bool& found, F read) {
-    return [&value, &found, read](CSoapReader& r, const CName& name) {
-        if (name != u"return")
-            return false;
-        read(r, value);
-        found = true;
-        return true;
-    };
-}
-
 void ReadIntValue(CSoapReader& r, int32_t& v) {
     v = r.ReadInt();
 }
@@ -33,28 +21,14 @@ void ReadRecord(CSoapReader& r, T& v) {
     Read(r, v);
 }
 
-// A response holding one array field.
-template <typename T>
-auto ArrayField(const char16_t* field, const char16_t* item, std::vector<T>& items) {
-    return [field, item, &items](CSoapReader& r, const CName& name) {
-        if (name != field)
-            return false;
-        if (r.IsNil()) {
-            r.Skip();
-            return true;
-        }
-        r.ForEachChild([&](const CName& child) {
-            if (child != item)
-                return false;
-            Read(r, items.emplace_back());
-            return true;
-        });
-        return true;
-    };
-}
-
 bool NoFields(CSoapReader&, const CName&) {
     return false;
+}
+
+// Room for a file in base64 and its envelope, so that a large request is
+// written without growing (and copying) its buffer.
+size_t Base64SizeHint(const File& file) {
+    return (file.Bytes.size() + 2) / 3 * 4 + 4096;
 }
 
 void SessionAnd(CSoapWriter& w, int32_t sessionId, const char* name, int32_t value) {
@@ -166,16 +140,56 @@ bool CHollinderWebServiceT::ReadFault() {
     }
 }
 
-bool CHollinderWebServiceT::OpenSession(int32_t& result) {
-    int32_t value = 0;
+template <typename T>
+bool CHollinderWebServiceT::CallReturning(const char* operation, const CRequest& request,
+                                          void (*read)(CSoapReader&, T&), T& result,
+                                          size_t sizeHint) {
+    T value{};
     bool found = false;
-    if (!Invoke(
-            "OpenSession", [](CSoapWriter&) {}, Return(value, found, ReadIntValue), true))
+    CField field = [&](CSoapReader& r, const CName& name) {
+        if (name != u"return")
+            return false;
+        read(r, value);
+        found = true;
+        return true;
+    };
+    if (!Invoke(operation, request, field, true, sizeHint))
         return false;
     if (!found)
         return Fail(seParse);
-    result = value;
+    result = std::move(value);
     return true;
+}
+
+template <typename T>
+bool CHollinderWebServiceT::CallList(const char* operation, const CRequest& request,
+                                     const char16_t* field, const char16_t* item,
+                                     std::vector<T>& result) {
+    std::vector<T> items;
+    CField read = [&](CSoapReader& r, const CName& name) {
+        if (name != field)
+            return false;
+        if (r.IsNil()) {
+            r.Skip();
+            return true;
+        }
+        r.ForEachChild([&](const CName& child) {
+            if (child != item)
+                return false;
+            Read(r, items.emplace_back());
+            return true;
+        });
+        return true;
+    };
+    if (!Invoke(operation, request, read, true))
+        return false;
+    result = std::move(items);
+    return true;
+}
+
+bool CHollinderWebServiceT::OpenSession(int32_t& result) {
+    return CallReturning(
+        "OpenSession", [](CSoapWriter&) {}, ReadIntValue, result);
 }
 
 bool CHollinderWebServiceT::CloseSession(int32_t sessionId) {
@@ -184,44 +198,24 @@ bool CHollinderWebServiceT::CloseSession(int32_t sessionId) {
 }
 
 bool CHollinderWebServiceT::IsSessionExists(int32_t sessionId, bool& result) {
-    bool value = false;
-    bool found = false;
-    if (!Invoke(
-            "IsSessionExists", [&](CSoapWriter& w) { w.Int("sessionId", sessionId); },
-            Return(value, found, ReadBoolValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    return CallReturning(
+        "IsSessionExists", [&](CSoapWriter& w) { w.Int("sessionId", sessionId); }, ReadBoolValue,
+        result);
 }
 
 bool CHollinderWebServiceT::GetProjects(std::vector<Project>& projects) {
-    std::vector<Project> items;
-    if (!Invoke(
-            "GetProjects", [](CSoapWriter&) {}, ArrayField(u"projects", u"Project", items), true))
-        return false;
-    projects = std::move(items);
-    return true;
+    return CallList(
+        "GetProjects", [](CSoapWriter&) {}, u"projects", u"Project", projects);
 }
 
 bool CHollinderWebServiceT::OpenProject(int32_t sessionId,
                                         const VObj::CUnicodeString& projectNameOrGuid,
                                         int32_t& result) {
-    int32_t value = 0;
-    bool found = false;
-    if (!Invoke(
-            "OpenProject",
-            [&](CSoapWriter& w) {
-                w.Int("sessionId", sessionId);
-                w.String("projectNameOrGuid", projectNameOrGuid);
-            },
-            Return(value, found, ReadIntValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        w.Int("sessionId", sessionId);
+        w.String("projectNameOrGuid", projectNameOrGuid);
+    };
+    return CallReturning("OpenProject", request, ReadIntValue, result);
 }
 
 bool CHollinderWebServiceT::CloseProject(int32_t sessionId, int32_t projectId) {
@@ -231,70 +225,35 @@ bool CHollinderWebServiceT::CloseProject(int32_t sessionId, int32_t projectId) {
 }
 
 bool CHollinderWebServiceT::GetBatchTypes(int32_t projectId, std::vector<BatchType>& batchTypes) {
-    std::vector<BatchType> items;
-    if (!Invoke(
-            "GetBatchTypes", [&](CSoapWriter& w) { w.Int("projectId", projectId); },
-            ArrayField(u"batchTypes", u"BatchType", items), true))
-        return false;
-    batchTypes = std::move(items);
-    return true;
+    return CallList(
+        "GetBatchTypes", [&](CSoapWriter& w) { w.Int("projectId", projectId); }, u"batchTypes",
+        u"BatchType", batchTypes);
 }
 
 bool CHollinderWebServiceT::GetBatchType(int32_t batchTypeId, BatchType& result) {
-    BatchType value;
-    bool found = false;
-    if (!Invoke(
-            "GetBatchType", [&](CSoapWriter& w) { w.Int("batchTypeId", batchTypeId); },
-            Return(value, found, ReadRecord<BatchType>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    return CallReturning(
+        "GetBatchType", [&](CSoapWriter& w) { w.Int("batchTypeId", batchTypeId); },
+        ReadRecord<BatchType>, result);
 }
 
 bool CHollinderWebServiceT::AddNewBatch(int32_t sessionId, int32_t projectId, const Batch& batch,
                                         int32_t& result) {
-    int32_t value = 0;
-    bool found = false;
-    if (!Invoke(
-            "AddNewBatch",
-            [&](CSoapWriter& w) {
-                SessionAnd(w, sessionId, "projectId", projectId);
-                Write(w, "batch", batch);
-            },
-            Return(value, found, ReadIntValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        SessionAnd(w, sessionId, "projectId", projectId);
+        Write(w, "batch", batch);
+    };
+    return CallReturning("AddNewBatch", request, ReadIntValue, result);
 }
 
 bool CHollinderWebServiceT::GetBatch(int32_t batchId, Batch& result) {
-    Batch value;
-    bool found = false;
-    if (!Invoke(
-            "GetBatch", [&](CSoapWriter& w) { w.Int("batchId", batchId); },
-            Return(value, found, ReadRecord<Batch>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    return CallReturning(
+        "GetBatch", [&](CSoapWriter& w) { w.Int("batchId", batchId); }, ReadRecord<Batch>, result);
 }
 
 bool CHollinderWebServiceT::OpenBatch(int32_t sessionId, int32_t batchId, bool& result) {
-    bool value = false;
-    bool found = false;
-    if (!Invoke(
-            "OpenBatch", [&](CSoapWriter& w) { SessionAnd(w, sessionId, "batchId", batchId); },
-            Return(value, found, ReadBoolValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    return CallReturning(
+        "OpenBatch", [&](CSoapWriter& w) { SessionAnd(w, sessionId, "batchId", batchId); },
+        ReadBoolValue, result);
 }
 
 bool CHollinderWebServiceT::CloseBatch(int32_t sessionId, int32_t batchId) {
@@ -310,146 +269,75 @@ bool CHollinderWebServiceT::ProcessBatch(int32_t sessionId, int32_t batchId) {
 }
 
 bool CHollinderWebServiceT::GetDocuments(int32_t batchId, std::vector<Document>& documents) {
-    std::vector<Document> items;
-    if (!Invoke(
-            "GetDocuments", [&](CSoapWriter& w) { w.Int("batchId", batchId); },
-            ArrayField(u"documents", u"Document", items), true))
-        return false;
-    documents = std::move(items);
-    return true;
+    return CallList(
+        "GetDocuments", [&](CSoapWriter& w) { w.Int("batchId", batchId); }, u"documents",
+        u"Document", documents);
 }
 
 bool CHollinderWebServiceT::GetDocument(int32_t batchId, int32_t documentId, DocumentEx& result) {
-    DocumentEx value;
-    bool found = false;
-    if (!Invoke(
-            "GetDocument",
-            [&](CSoapWriter& w) {
-                w.Int("batchId", batchId);
-                w.Int("documentId", documentId);
-            },
-            Return(value, found, ReadRecord<DocumentEx>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        w.Int("batchId", batchId);
+        w.Int("documentId", documentId);
+    };
+    return CallReturning("GetDocument", request, ReadRecord<DocumentEx>, result);
 }
 
 bool CHollinderWebServiceT::DeleteDocument(int32_t sessionId, int32_t batchId, int32_t documentId,
                                            bool& result) {
-    bool value = false;
-    bool found = false;
-    if (!Invoke(
-            "DeleteDocument",
-            [&](CSoapWriter& w) {
-                SessionAnd(w, sessionId, "batchId", batchId);
-                w.Int("documentId", documentId);
-            },
-            Return(value, found, ReadBoolValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        SessionAnd(w, sessionId, "batchId", batchId);
+        w.Int("documentId", documentId);
+    };
+    return CallReturning("DeleteDocument", request, ReadBoolValue, result);
 }
 
 bool CHollinderWebServiceT::AddNewDocumentEx(int32_t sessionId, int32_t batchId,
                                              const DocumentEx& document, const File& file,
                                              bool excludeFromAutomaticAssembling, int32_t& result) {
-    int32_t value = 0;
-    bool found = false;
-    if (!Invoke(
-            "AddNewDocumentEx",
-            [&](CSoapWriter& w) {
-                SessionAnd(w, sessionId, "batchId", batchId);
-                Write(w, "document", document);
-                Write(w, "file", file);
-                w.Bool("excludeFromAutomaticAssembling", excludeFromAutomaticAssembling);
-            },
-            Return(value, found, ReadIntValue), true, file.Bytes.size() / 3 * 4 + 4096))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        SessionAnd(w, sessionId, "batchId", batchId);
+        Write(w, "document", document);
+        Write(w, "file", file);
+        w.Bool("excludeFromAutomaticAssembling", excludeFromAutomaticAssembling);
+    };
+    return CallReturning("AddNewDocumentEx", request, ReadIntValue, result, Base64SizeHint(file));
 }
 
 bool CHollinderWebServiceT::AddNewPageEx(int32_t sessionId, int32_t batchId, int32_t documentId,
                                          const PageEx& page, const File& file, int32_t& result) {
-    int32_t value = 0;
-    bool found = false;
-    if (!Invoke(
-            "AddNewPageEx",
-            [&](CSoapWriter& w) {
-                SessionAnd(w, sessionId, "batchId", batchId);
-                w.Int("documentId", documentId);
-                Write(w, "page", page);
-                Write(w, "file", file);
-            },
-            Return(value, found, ReadIntValue), true, file.Bytes.size() / 3 * 4 + 4096))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        SessionAnd(w, sessionId, "batchId", batchId);
+        w.Int("documentId", documentId);
+        Write(w, "page", page);
+        Write(w, "file", file);
+    };
+    return CallReturning("AddNewPageEx", request, ReadIntValue, result, Base64SizeHint(file));
 }
 
 bool CHollinderWebServiceT::GetAvailableTasks(int32_t sessionId, int32_t projectId,
                                               int32_t processingStage, TaskList& result) {
-    TaskList value;
-    bool found = false;
-    if (!Invoke(
-            "GetAvailableTasks",
-            [&](CSoapWriter& w) {
-                SessionAnd(w, sessionId, "projectId", projectId);
-                w.Int("processingStage", processingStage);
-            },
-            Return(value, found, ReadRecord<TaskList>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    auto request = [&](CSoapWriter& w) {
+        SessionAnd(w, sessionId, "projectId", projectId);
+        w.Int("processingStage", processingStage);
+    };
+    return CallReturning("GetAvailableTasks", request, ReadRecord<TaskList>, result);
 }
 
 bool CHollinderWebServiceT::GetTaskInfo(int32_t taskId, Task& result) {
-    Task value;
-    bool found = false;
-    if (!Invoke(
-            "GetTaskInfo", [&](CSoapWriter& w) { w.Int("taskId", taskId); },
-            Return(value, found, ReadRecord<Task>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    return CallReturning(
+        "GetTaskInfo", [&](CSoapWriter& w) { w.Int("taskId", taskId); }, ReadRecord<Task>, result);
 }
 
 bool CHollinderWebServiceT::GetTaskDocuments(int32_t taskId, TaskDocumentList& result) {
-    TaskDocumentList value;
-    bool found = false;
-    if (!Invoke(
-            "GetTaskDocuments", [&](CSoapWriter& w) { w.Int("taskId", taskId); },
-            Return(value, found, ReadRecord<TaskDocumentList>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    return CallReturning(
+        "GetTaskDocuments", [&](CSoapWriter& w) { w.Int("taskId", taskId); },
+        ReadRecord<TaskDocumentList>, result);
 }
 
 bool CHollinderWebServiceT::OpenTask(int32_t sessionId, int32_t taskId, bool& result) {
-    bool value = false;
-    bool found = false;
-    if (!Invoke(
-            "OpenTask", [&](CSoapWriter& w) { SessionAnd(w, sessionId, "taskId", taskId); },
-            Return(value, found, ReadBoolValue), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = value;
-    return true;
+    return CallReturning(
+        "OpenTask", [&](CSoapWriter& w) { SessionAnd(w, sessionId, "taskId", taskId); },
+        ReadBoolValue, result);
 }
 
 bool CHollinderWebServiceT::CloseTask(int32_t sessionId, int32_t taskId) {
@@ -493,20 +381,13 @@ bool CHollinderWebServiceT::SaveCustomFile(int32_t sessionId, const File& file) 
             w.Int("sessionId", sessionId);
             Write(w, "file", file);
         },
-        NoFields, false, file.Bytes.size() / 3 * 4 + 4096);
+        NoFields, false, Base64SizeHint(file));
 }
 
 bool CHollinderWebServiceT::LoadCustomFile(const VObj::CUnicodeString& fileName, File& result) {
-    File value;
-    bool found = false;
-    if (!Invoke(
-            "LoadCustomFile", [&](CSoapWriter& w) { w.String("fileName", fileName); },
-            Return(value, found, ReadRecord<File>), true))
-        return false;
-    if (!found)
-        return Fail(seParse);
-    result = std::move(value);
-    return true;
+    return CallReturning(
+        "LoadCustomFile", [&](CSoapWriter& w) { w.String("fileName", fileName); }, ReadRecord<File>,
+        result);
 }
 
 bool CHollinderWebServiceT::GetCustomFileNames(std::vector<VObj::CUnicodeString>& fileNames) {

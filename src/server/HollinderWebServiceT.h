@@ -93,6 +93,14 @@ private:
 
     bool Invoke(const char* operation, const CRequest& request, const CField& field,
                 bool returnsValues, size_t sizeHint = 0);
+    // A call answered by its field "return", which read turns into result.
+    template <typename T>
+    bool CallReturning(const char* operation, const CRequest& request,
+                       void (*read)(CSoapReader&, T&), T& result, size_t sizeHint = 0);
+    // A call answered by one array field of records.
+    template <typename T>
+    bool CallList(const char* operation, const CRequest& request, const char16_t* field,
+                  const char16_t* item, std::vector<T>& result);
     bool ReadAnswer(const char* operation, const CField& field, bool returnsValues);
     bool ReadFault();
     bool Fail(TSoapClientError error);

@@ -1,32 +1,9 @@
 #include "server/SoapWriter.h"
 
 #include "platform/net/Base64.h"
+#include "platform/xml/TextConversion.h"
 
 namespace HollinderWebService {
-
-namespace {
-
-void AppendUtf8(std::string& out, uint32_t c) {
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xc0 | (c >> 6));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xe0 | (c >> 12));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    } else {
-        out += static_cast<char>(0xf0 | (c >> 18));
-        out += static_cast<char>(0x80 | ((c >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((c >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (c & 0x3f));
-    }
-}
-
-constexpr uint32_t kReplacement = 0xfffd;
-
-} // namespace
 
 CSoapWriter::CSoapWriter(std::string_view operation, const VObj::CUnicodeString& serviceNamespace)
     : m_operation(operation) {
@@ -42,37 +19,37 @@ CSoapWriter::CSoapWriter(std::string_view operation, const VObj::CUnicodeString&
 }
 
 void CSoapWriter::AppendEscaped(const VObj::CUnicodeString& text) {
+    // Runs without markup characters go through the XML layer's conversion,
+    // which also replaces what XML cannot carry.
     std::u16string_view units = text.View();
-    for (size_t i = 0; i < units.size(); ++i) {
-        uint32_t c = units[i];
-        if (c >= 0xd800 && c <= 0xdbff && i + 1 < units.size() && units[i + 1] >= 0xdc00 &&
-            units[i + 1] <= 0xdfff) {
-            c = 0x10000 + ((c - 0xd800) << 10) + (units[++i] - 0xdc00);
-        } else if (c >= 0xd800 && c <= 0xdfff) {
-            c = kReplacement; // half of a pair
+    size_t start = 0;
+    for (size_t i = 0; i <= units.size(); ++i) {
+        const char* entity = nullptr;
+        if (i < units.size()) {
+            switch (units[i]) {
+            case u'&':
+                entity = "&amp;";
+                break;
+            case u'<':
+                entity = "&lt;";
+                break;
+            case u'>':
+                entity = "&gt;";
+                break;
+            case u'"':
+                entity = "&quot;";
+                break;
+            case u'\r':
+                entity = "&#13;"; // a raw CR would arrive as LF
+                break;
+            default:
+                continue;
+            }
         }
-        switch (c) {
-        case '&':
-            m_text += "&amp;";
-            continue;
-        case '<':
-            m_text += "&lt;";
-            continue;
-        case '>':
-            m_text += "&gt;";
-            continue;
-        case '"':
-            m_text += "&quot;";
-            continue;
-        case '\r':
-            m_text += "&#13;"; // a raw CR would arrive as LF
-            continue;
-        default:
-            break;
-        }
-        if ((c < 0x20 && c != '\t' && c != '\n') || c == 0xfffe || c == 0xffff)
-            c = kReplacement;
-        AppendUtf8(m_text, c);
+        Xml::Detail::AppendUtf16AsXmlUtf8(m_text, units.substr(start, i - start));
+        if (entity)
+            m_text += entity;
+        start = i + 1;
     }
 }
 

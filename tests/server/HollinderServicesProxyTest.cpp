@@ -11,10 +11,6 @@ namespace {
 
 class CProxyTest : public CServerTest {
 protected:
-    std::unique_ptr<CHollinderServicesProxy> Connect(const VObj::CUnicodeString& user = u"",
-                                                     const VObj::CUnicodeString& password = u"") {
-        return std::make_unique<CHollinderServicesProxy>(m_url, user, password, false);
-    }
     int32_t FirstTaskId() {
         return m_server.WithModel([](CFakeCaptureModel& m) { return m.Tasks.front().Id; });
     }

@@ -1,12 +1,15 @@
 #pragma once
 
 #include "foundation/SharedDefs.h"
+#include "server/HollinderServicesProxy.h"
 #include "server/ServerSettings.h"
 #include "server/SessionCacheFile.h"
 #include "support/TempFolder.h"
 #include "support/fakeserver/FakeCaptureServer.h"
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 // A fresh environment with the fake capture server on loopback (plain
 // listener), default settings and short waits for the session cache lock.
@@ -24,6 +27,10 @@ protected:
         m_server.Stop();
         ServerSettings::ResetToDefaults();
         CIsolatedEnvironment::TearDown();
+    }
+    std::unique_ptr<CHollinderServicesProxy> Connect(const VObj::CUnicodeString& user = u"",
+                                                     const VObj::CUnicodeString& password = u"") {
+        return std::make_unique<CHollinderServicesProxy>(m_url, user, password, false);
     }
     int Calls(const char* operation) { return m_server.GetCallCount(operation); }
     std::vector<std::string> Operations() {

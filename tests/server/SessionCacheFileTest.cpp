@@ -17,10 +17,6 @@ namespace {
 
 class CSessionTest : public CServerTest {
 protected:
-    std::unique_ptr<CHollinderServicesProxy> Connect(const VObj::CUnicodeString& user = u"",
-                                                     const VObj::CUnicodeString& password = u"") {
-        return std::make_unique<CHollinderServicesProxy>(m_url, user, password, false);
-    }
     VObj::CUnicodeString CachePath(const VObj::CUnicodeString& user = u"",
                                    const VObj::CUnicodeString& password = u"") {
         return CSessionCacheFile::MakePath(m_url, user, password);

@@ -226,15 +226,20 @@ size_t CHttpResponseParser::Feed(const char* data, size_t size) {
             m_line.clear();
             break;
         }
-        case sBody: {
+        case sBody:
+        case sChunkData: {
             size_t take = static_cast<size_t>(std::min<unsigned long long>(m_remaining, size));
             if (!AppendBody(data, take))
                 break;
             data += take;
             size -= take;
             m_remaining -= take;
-            if (m_remaining == 0)
+            if (m_remaining == 0 && m_state == sBody) {
                 m_state = sDone;
+            } else if (m_remaining == 0) {
+                m_state = sChunkEnd;
+                m_headerBytes = 0;
+            }
             break;
         }
         case sChunkSize:
@@ -266,19 +271,6 @@ size_t CHttpResponseParser::Feed(const char* data, size_t size) {
                 m_state = chunk == 0 ? sTrailers : sChunkData;
             } else if (line.empty()) {
                 m_state = sDone;
-            }
-            break;
-        }
-        case sChunkData: {
-            size_t take = static_cast<size_t>(std::min<unsigned long long>(m_remaining, size));
-            if (!AppendBody(data, take))
-                break;
-            data += take;
-            size -= take;
-            m_remaining -= take;
-            if (m_remaining == 0) {
-                m_state = sChunkEnd;
-                m_headerBytes = 0;
             }
             break;
         }
