@@ -2,6 +2,7 @@
 #include "server/SoapException.h"
 
 #include "server/ServerTestFixture.h"
+#include "support/fakeserver/TestCertificateAuthority.h"
 
 #include <sys/stat.h>
 
@@ -141,4 +142,34 @@ TEST_F(CErrorPathTest, Authentication_OnlyTheSchemeTheCredentialsAllow) {
                       std::string::npos);
         }
     }
+}
+
+TEST_F(CErrorPathTest, Https_CertificateSettingsApply) {
+    m_proxy.reset();
+    TestSupport::CTempFolder certificates;
+    TestSupport::CTestCertificateAuthority ca(certificates.PathUtf8());
+    auto wrongName = ca.IssueServer("other.example", {"other.example"});
+    TestSupport::CFakeCaptureServer server;
+    server.Start(wrongName.CertificateFile, wrongName.KeyFile, ca.GetCaFile());
+    ::setenv("SSL_CERT_FILE", ca.GetCaFile().c_str(), 1);
+    VObj::CUnicodeString url = VObj::CUnicodeString::FromUtf8(server.GetAddress(true));
+    try {
+        CHollinderServicesProxy proxy(url, u"", u"", false);
+        ADD_FAILURE() << "connected to a server with the wrong name";
+    } catch (const CSoapException& error) {
+        EXPECT_NE(error.GetErrorText().ToUtf8().find("certificate"), std::string::npos)
+            << error.GetErrorText().ToUtf8();
+    }
+    ServerSettings::SetDisableCertificateVerification(true);
+    TestSupport::CTempFolder mine;
+    ::rename(ca.IssueClient("station", true).CombinedFile.c_str(),
+             (mine.PathUtf8() + "/station.pem").c_str());
+    ServerSettings::SetClientCertificatesFolder(mine.Path());
+    {
+        CHollinderServicesProxy proxy(url, u"", u"", false);
+        EXPECT_GT(proxy.GetSessionId(), 0);
+    }
+    EXPECT_EQ(server.GetClientCertificateSubject(), "/CN=station");
+    ::unsetenv("SSL_CERT_FILE");
+    server.Stop();
 }
