@@ -29,14 +29,16 @@ CUnicodeString GetAddressName(CUnicodeString address) {
 }
 
 CUnicodeString GetHLDestinationText(const CHLExportOptions& options) {
-    const CUnicodeString& stored = options.LocalProjectPath;
-    CUnicodeString server = ExtractServerAddress(stored);
+    // The server is taken from the project address, so that the user and
+    // the password after it never reach the text.
+    CUnicodeString folder, user, password;
+    CUnicodeString project =
+        SplitServerProjectAddress(options.LocalProjectPath, folder, user, password);
+    CUnicodeString server = ExtractServerAddress(project);
     if (server.IsEmpty()) {
         // A project address without server: its folder.
-        return stored.Left(FindLastAddressSeparator(stored) + 1);
+        return project.Left(FindLastAddressSeparator(project) + 1);
     }
-    CUnicodeString folder, user, password;
-    CUnicodeString project = SplitServerProjectAddress(stored, folder, user, password);
     CUnicodeString name =
         project.Length() > server.Length() ? GetAddressName(project) : CUnicodeString();
     return VObj::FileSystem::Merge(server, name);
