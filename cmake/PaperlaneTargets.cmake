@@ -7,6 +7,15 @@
 #
 # paperlane_test(<target> LABEL <label> SOURCES ... [LINKS ...])
 #   One GoogleTest executable per library, registered with CTest.
+#
+# paperlane_use_test_module(<target>)
+#   Gives a test the path of the tiny shared object pl_test_module as
+#   PAPERLANE_TEST_MODULE, for tests of run-time loading.
+#
+# paperlane_benchmark(<area> [LINKS ...])
+#   One Google Benchmark program per area, built from bench/<area>_bench.cpp
+#   as pl_<area>_bench. Never registered with CTest: speed is measured by
+#   running the program, never asserted by a test.
 
 set_property(GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS "")
 
@@ -46,17 +55,34 @@ function(paperlane_test target)
                ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
 endfunction()
 
-# Walks the link graph of one target and collects every target it reaches.
+function(paperlane_use_test_module target)
+  add_dependencies(${target} pl_test_module)
+  target_compile_definitions(${target} PRIVATE
+    PAPERLANE_TEST_MODULE="$<TARGET_FILE:pl_test_module>")
+endfunction()
+
+function(paperlane_benchmark area)
+  cmake_parse_arguments(ARG "" "" "LINKS" ${ARGN})
+  set(target pl_${area}_bench)
+  add_executable(${target} ${area}_bench.cpp)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/bench)
+  target_link_libraries(${target} PRIVATE ${ARG_LINKS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# Walks the link graph of one target and collects every link it reaches:
+# targets, and the plain names, files and generator expressions the graph
+# holds. Targets named inside a generator expression are followed whatever
+# its condition, so a conditional link cannot hide a GUI library.
 function(_paperlane_collect_links target out_var)
   set(seen "")
   set(todo ${target})
   while(todo)
     list(POP_FRONT todo current)
-    if(current IN_LIST seen)
+    if("${current}" IN_LIST seen)
       continue()
     endif()
-    list(APPEND seen ${current})
-    if(NOT TARGET ${current})
+    list(APPEND seen "${current}")
+    if(NOT TARGET "${current}")
       continue()
     endif()
     get_target_property(aliased ${current} ALIASED_TARGET)
@@ -70,24 +96,36 @@ function(_paperlane_collect_links target out_var)
     endif()
     foreach(prop IN LISTS props)
       get_target_property(links ${current} ${prop})
-      if(links)
-        foreach(link IN LISTS links)
-          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" link "${link}")
-          list(APPEND todo ${link})
-        endforeach()
+      if(NOT links)
+        continue()
       endif()
+      foreach(link IN LISTS links)
+        list(APPEND todo "${link}")
+        if(link MATCHES "\\$<")
+          string(REGEX MATCHALL "[A-Za-z0-9_.+-]+(::[A-Za-z0-9_.+-]+)*" names "${link}")
+          foreach(name IN LISTS names)
+            if(TARGET "${name}")
+              list(APPEND todo ${name})
+            endif()
+          endforeach()
+        endif()
+      endforeach()
     endforeach()
   endwhile()
-  set(${out_var} ${seen} PARENT_SCOPE)
+  set(${out_var} "${seen}" PARENT_SCOPE)
 endfunction()
 
+# Fails the configure step when a GUI-free target reaches QtGui or
+# QtWidgets in any form: a Qt target (versioned or not), a library name,
+# a library file or a -l flag.
 function(paperlane_check_gui_free_targets)
+  set(gui_pattern "(^|[/:]|-l)(lib)?Qt[0-9]*(::)?(Gui|Widgets|OpenGLWidgets)(Private)?([.:>]|$)")
   get_property(targets GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS)
   foreach(target IN LISTS targets)
     _paperlane_collect_links(${target} reached)
-    foreach(gui Qt6::Gui Qt6::Widgets Qt6::GuiPrivate Qt6::WidgetsPrivate)
-      if(gui IN_LIST reached)
-        message(FATAL_ERROR "GUI-free target ${target} links ${gui}")
+    foreach(link IN LISTS reached)
+      if(link MATCHES "${gui_pattern}")
+        message(FATAL_ERROR "GUI-free target ${target} links ${link}")
       endif()
     endforeach()
   endforeach()

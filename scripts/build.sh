@@ -3,6 +3,12 @@
 #   scripts/build.sh [--sanitize] [--build-dir DIR] [extra cmake -D options]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Parallel jobs: PAPERLANE_JOBS, else the cores up to 8 (the CI machine's
+# size, and what a shared build machine can spare).
+jobs=${PAPERLANE_JOBS:-$(nproc)}
+if [ -z "${PAPERLANE_JOBS:-}" ] && [ "$jobs" -gt 8 ]; then
+  jobs=8
+fi
 
 sanitize=OFF
 build_dir=""
@@ -24,4 +30,4 @@ fi
 cmake -S "$root" -B "$build_dir" -G Ninja \
   -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DPAPERLANE_SANITIZE="$sanitize" "${extra[@]}"
-cmake --build "$build_dir" --parallel "$(nproc)"
+cmake --build "$build_dir" --parallel "$jobs"

@@ -3,6 +3,12 @@
 #   scripts/test.sh [--sanitize] [--build-dir DIR] [-- ctest options]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+# Parallel jobs: PAPERLANE_JOBS, else the cores up to 8 (the CI machine's
+# size, and what a shared build machine can spare).
+jobs=${PAPERLANE_JOBS:-$(nproc)}
+if [ -z "${PAPERLANE_JOBS:-}" ] && [ "$jobs" -gt 8 ]; then
+  jobs=8
+fi
 
 build_args=()
 ctest_args=()
@@ -28,4 +34,4 @@ if [ "$sanitize" = ON ]; then
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 fi
 cd "$build_dir"
-ctest --output-on-failure --parallel "$(nproc)" "${ctest_args[@]}"
+ctest --output-on-failure --parallel "$jobs" "${ctest_args[@]}"

@@ -16,10 +16,24 @@ public:
     template <typename U>
     CPtrOwner(std::unique_ptr<U> object) : m_object(std::move(object)) {}
     CPtrOwner(CPtrOwner&&) noexcept = default;
-    CPtrOwner& operator=(CPtrOwner&&) noexcept = default;
+    CPtrOwner& operator=(CPtrOwner&& other) noexcept {
+        if (this != &other)
+            Reset(other.Release());
+        return *this;
+    }
+    // Assigning deletes the previous object.
+    template <typename U>
+    CPtrOwner& operator=(std::unique_ptr<U> object) {
+        Reset(std::move(object));
+        return *this;
+    }
 
-    // Deletes the current object, then takes the new one (null allowed).
-    void Reset(std::unique_ptr<T> object = nullptr) { m_object = std::move(object); }
+    // Deletes the current object first, then takes the new one (null
+    // allowed), so the old object's destructor never sees its successor.
+    void Reset(std::unique_ptr<T> object = nullptr) {
+        m_object.reset();
+        m_object = std::move(object);
+    }
     template <typename... Args>
     T& Emplace(Args&&... args) {
         m_object.reset();

@@ -229,6 +229,18 @@ void Rename(const CUnicodeString& from, const CUnicodeString& to) {
         Fail(errno, errno == ENOENT ? from : to);
 }
 
+void CommitFile(const CUnicodeString& from, const CUnicodeString& to) {
+    int fd = ::open(Native(from).c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail(errno, from);
+    int code = ::fsync(fd) == 0 ? 0 : errno;
+    ::close(fd);
+    if (code != 0)
+        Fail(code, from);
+    Rename(from, to);
+    FsyncFolder(Native(GetDir(to)));
+}
+
 void Copy(const CUnicodeString& from, const CUnicodeString& to) {
     WriteFileAtomic(to, ReadFileBytes(from));
 }

@@ -59,6 +59,9 @@ void DelTree(const CUnicodeString& path);
 bool DelTreeIgnoreErrors(const CUnicodeString& path);
 // Renames within one file system, replacing the target.
 void Rename(const CUnicodeString& from, const CUnicodeString& to);
+// Syncs a finished file to disk, renames it over the target and syncs the
+// folder, so that after a crash the target is either the old or the new file.
+void CommitFile(const CUnicodeString& from, const CUnicodeString& to);
 // Copies a file; the target appears complete or not at all.
 void Copy(const CUnicodeString& from, const CUnicodeString& to);
 // Moves a file, across file systems by copying.

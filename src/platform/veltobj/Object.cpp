@@ -8,6 +8,10 @@ namespace VObj {
 
 IObject::~IObject() = default;
 
+void IObject::Serialize(CArchive&) {
+    VOBJ_INTERNAL_ERROR();
+}
+
 void RaiseNullObjectAccess(const char* file, int line) {
     GenerateInternalError(0, file, line, 0);
 }

@@ -10,6 +10,8 @@
 
 namespace VObj {
 
+class CArchive;
+
 // Root of reference-counted objects: objects of the stand-in libraries and
 // the station's interface implementations. Interfaces derive from it
 // virtually. The count changes atomically, so an object may be held from
@@ -20,6 +22,10 @@ public:
     IObject(const IObject&) {}
     IObject& operator=(const IObject&) { return *this; }
     virtual ~IObject();
+
+    // Writes or reads the object in a binary archive. Objects without an
+    // archive form keep this default, an internal error.
+    virtual void Serialize(CArchive& archive);
 
     void AddRef() const noexcept { m_refCount.fetch_add(1, std::memory_order_relaxed); }
     void Release() const noexcept {
