@@ -23,8 +23,9 @@ CBatchType* CBatchTypeCollection::FindByUID(const CUnicodeString& uid) const {
         VOBJ_VERIFY(m_types[0]->UID.IsEmpty());
         return m_types[0];
     }
-    auto found = m_index.find(uid);
-    return found == m_index.end() ? nullptr : found->second;
+    CBatchType* found = nullptr;
+    m_index.Lookup(uid, found);
+    return found;
 }
 
 bool CBatchTypeCollection::HasName(const CUnicodeString& name) const {
@@ -54,7 +55,7 @@ CBatchType* CBatchTypeCollection::Add(std::unique_ptr<CBatchType> type, bool kee
     VOBJ_VERIFY(type);
     CBatchType* added = type.get();
     m_types.Add(std::move(type));
-    if (!keepUID || added->UID.IsEmpty() || m_index.contains(added->UID))
+    if (!keepUID || added->UID.IsEmpty() || m_index.Has(added->UID))
         added->UID = CreateUniqueUID();
     AddToIndex(added);
     return added;
@@ -62,11 +63,7 @@ CBatchType* CBatchTypeCollection::Add(std::unique_ptr<CBatchType> type, bool kee
 
 void CBatchTypeCollection::InsertDefaultBatchType(std::unique_ptr<CBatchType> type) {
     VOBJ_VERIFY(type && type->UID.IsEmpty());
-    VObj::CPointerArray<CBatchType> types;
-    types.Add(std::move(type));
-    while (!m_types.IsEmpty())
-        types.Add(m_types.Detach(0));
-    m_types = std::move(types);
+    m_types.InsertAt(std::move(type), 0);
 }
 
 void CBatchTypeCollection::Remove(CBatchType* type) {
@@ -74,15 +71,15 @@ void CBatchTypeCollection::Remove(CBatchType* type) {
     VOBJ_VERIFY(index >= 0);
     if (type->ScanSourceOptions.ScanID != -1)
         GetBatchTypeContext().ReleaseBatchTypeFileId(type->ScanSourceOptions.ScanID);
-    auto indexed = m_index.find(type->UID);
-    if (indexed != m_index.end() && indexed->second == type)
-        m_index.erase(indexed);
+    CBatchType* indexed = nullptr;
+    if (m_index.Lookup(type->UID, indexed) && indexed == type)
+        m_index.Delete(type->UID);
     m_types.DeleteAt(index);
 }
 
 CUnicodeString CBatchTypeCollection::CreateUniqueUID() const {
     CUnicodeString uid = CreateUIDString();
-    for (int attempt = 1; m_index.contains(uid); ++attempt) {
+    for (int attempt = 1; m_index.Has(uid); ++attempt) {
         VOBJ_VERIFY(attempt < 1024);
         uid = CreateUIDString();
     }
@@ -112,8 +109,8 @@ void CBatchTypeCollection::ReplaceWith(const CBatchTypeCollection& other) {
 }
 
 void CBatchTypeCollection::AddToIndex(CBatchType* type) {
-    VOBJ_VERIFY(!type->UID.IsEmpty() && !m_index.contains(type->UID));
-    m_index.emplace(type->UID, type);
+    VOBJ_VERIFY(!type->UID.IsEmpty() && !m_index.Has(type->UID));
+    m_index.Add(type->UID, type);
 }
 
 CUnicodeString CreateUIDString() {

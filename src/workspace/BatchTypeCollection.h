@@ -1,11 +1,11 @@
 #pragma once
 
 #include "foundation/Array.h"
+#include "foundation/Map.h"
 #include "platform/veltobj/UnicodeString.h"
 #include "workspace/BatchType.h"
 
 #include <memory>
-#include <unordered_map>
 
 // One publication of a batch-types list (to a file or the capture server).
 struct CPublicationRecord {
@@ -125,7 +125,7 @@ private:
     VObj::CPointerArray<CBatchType> m_types;
     VObj::CArray<CPublicationRecord> m_publicationRecords;
     VObj::CUnicodeString m_password;
-    std::unordered_map<VObj::CUnicodeString, CBatchType*> m_index;
+    VObj::CMap<VObj::CUnicodeString, CBatchType*> m_index{31}; // by UID, element 0 not in it
 };
 
 // A new UUID text (36 characters, lower-case hexadecimal digits).

@@ -145,7 +145,7 @@ void CBatchTypeCollection::Save(const CUnicodeString& path,
 }
 
 void CBatchTypeCollection::Load(const CUnicodeString& path) {
-    VOBJ_VERIFY(m_types.IsEmpty() && m_index.empty());
+    VOBJ_VERIFY(m_types.IsEmpty() && m_index.IsEmpty());
     IBatchTypeContext& context = GetBatchTypeContext();
     CUnicodeString station = context.GetBatchTypesFilePath();
     CUnicodeString source = ResolveBatchTypesPath(path, station);
@@ -193,7 +193,7 @@ void CBatchTypeCollection::Load(const CUnicodeString& path) {
             }
             if (type->UID.IsEmpty()) {
                 type->UID = CreateUniqueUID();
-            } else if (m_index.contains(type->UID)) {
+            } else if (m_index.Has(type->UID)) {
                 notes.Add(VObj::GetMessageText(MSG_PL_BATCH_TYPE_VALUE_MENDED, type->Name,
                                                VObj::GetMessageText(MSG_PL_RENEWED_DUPLICATE_UID)));
                 type->UID = CreateUniqueUID();
@@ -210,7 +210,7 @@ void CBatchTypeCollection::Load(const CUnicodeString& path) {
 }
 
 void CBatchTypeCollection::ClearAfterFailedLoad(const VObj::CArray<int32_t>& allocatedIds) {
-    m_index.clear();
+    m_index.DeleteAll();
     m_types.DeleteAt(0, m_types.Size());
     m_publicationRecords.RemoveAll();
     m_password = NotProtectedPassword;
