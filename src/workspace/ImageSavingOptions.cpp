@@ -1,6 +1,9 @@
 #include "workspace/ImageSavingOptions.h"
 
 #include "foundation/XmlSerialization.h"
+#include "platform/pixmere/ImageInterfaces.h"
+#include "platform/pixmere/ImageTypes.h"
+#include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/batchtypes.h"
@@ -50,24 +53,23 @@ VObj::CUnicodeString GetImageFormatExtension(TImageFormat format) {
 }
 
 int32_t GetImagingFormatCode(TImageFormat format) {
-    // The imaging layer's numbering (its TFormatCode).
     switch (format) {
     case ifBmp:
-        return 1;
+        return Image::fcBmp;
     case ifDcx:
-        return 2;
+        return Image::fcDcx;
     case ifJpg:
-        return 5;
+        return Image::fcJpeg;
     case ifJ2k:
-        return 6;
+        return Image::fcJpeg2k;
     case ifPcx:
-        return 7;
+        return Image::fcPcx;
     case ifPng:
-        return 9;
+        return Image::fcPng;
     case ifTif:
-        return 10;
+        return Image::fcTiff;
     case ifPdf:
-        return 8;
+        return Image::fcPdf;
     }
     VOBJ_INTERNAL_ERROR();
 }
@@ -132,6 +134,64 @@ void CImageSavingOptions::Serialize(Xml::CElement parent, bool loading) {
     SerializeAttributeValue(element, loading, Quality, u"Quality", ImageQualityNames);
     SerializeAttributeValue(element, loading, DocumentSavingType, u"DocumentSavingType",
                             DocumentSavingTypeNames);
+}
+
+namespace {
+
+// The format object as its own interface; a format object of another kind
+// is an internal error.
+void CheckFormatInterface(TImageFormat format, const VObj::CPtr<Image::IImageFileFormat>& object) {
+    switch (format) {
+    case ifBmp:
+        VObj::CheckedPtrCast<Image::IBmpImageFileFormat>(object);
+        return;
+    case ifDcx:
+        VObj::CheckedPtrCast<Image::IDcxImageFileFormat>(object);
+        return;
+    case ifJpg:
+        VObj::CheckedPtrCast<Image::IJpegImageFileFormat>(object);
+        return;
+    case ifJ2k:
+        VObj::CheckedPtrCast<Image::IJpeg2kImageFileFormat>(object);
+        return;
+    case ifPcx:
+        VObj::CheckedPtrCast<Image::IPcxImageFileFormat>(object);
+        return;
+    case ifPng:
+        VObj::CheckedPtrCast<Image::IPngImageFileFormat>(object);
+        return;
+    case ifTif:
+        VObj::CheckedPtrCast<Image::ITiffImageFileFormat>(object);
+        return;
+    case ifPdf:
+        break;
+    }
+    VOBJ_INTERNAL_ERROR();
+}
+
+} // namespace
+
+void CImageSavingOptions::CreateImageSaver(VObj::CPtr<Image::IImageFileFormat>& format,
+                                           VObj::CPtr<Image::IImageSaveParams>& settings) const {
+    if (Format == ifPdf) {
+        format = nullptr;
+        return;
+    }
+    int32_t mode = 0;
+    bool passQuality = false;
+    VOBJ_VERIFY(GetImageSaveMode(Format, Color, Quality, mode, passQuality));
+    auto services = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName);
+    VObj::CPtr<Image::IImageFileFormat> object =
+        services->GetFormats()->FindFormat(GetImagingFormatCode(Format));
+    VOBJ_VERIFY(object);
+    CheckFormatInterface(Format, object);
+    VObj::CPtr<Image::IImageSaveParams> created = object->CreateSaveParams();
+    VOBJ_VERIFY(created);
+    created->SetSaveMode(mode);
+    if (passQuality)
+        created->SetQuality(Quality);
+    format = object;
+    settings = created;
 }
 
 bool CImageSavingOptions::CanBeSaved() const {

@@ -2,10 +2,16 @@
 
 #include "foundation/Array.h"
 #include "foundation/EnumItem.h"
+#include "platform/veltobj/Object.h"
 #include "platform/veltobj/UnicodeString.h"
 #include "platform/xml/Element.h"
 
 #include <cstdint>
+
+namespace Image {
+class IImageFileFormat;
+class IImageSaveParams;
+} // namespace Image
 
 // File format of exported images.
 enum TImageFormat {
@@ -75,6 +81,16 @@ public:
     // "Color", "Quality" and "DocumentSavingType" by name, all always
     // written. Loading without the element reads nothing.
     void Serialize(Xml::CElement parent, bool loading);
+
+    // The imaging layer's format object and new save settings with the save
+    // mode (and, for the JPEG kinds and lossy TIFF, the quality) of these
+    // options, for the folder and FTP exporters. For Pdf, which the
+    // station writes itself, the format comes back null and the settings
+    // are left alone. A combination the station cannot write (see
+    // GetImageSaveMode), or an imaging layer without the format, is an
+    // internal error. Needs the imaging objects registered.
+    void CreateImageSaver(VObj::CPtr<Image::IImageFileFormat>& format,
+                          VObj::CPtr<Image::IImageSaveParams>& settings) const;
 
     // Whether an export can write these options (Pdf always can; the other
     // formats when GetImageSaveMode accepts them).

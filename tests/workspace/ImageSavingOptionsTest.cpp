@@ -1,5 +1,7 @@
 #include "workspace/ImageSavingOptions.h"
 
+#include "platform/pixmere/ImageInterfaces.h"
+#include "platform/pixmere/ImagingObjects.h"
 #include "workspace/RecordXmlTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -122,4 +124,46 @@ TEST(ImageSavingOptionsTest, MendUnusableValues_RefusedCombinations) {
     sound.MendUnusableValues(u"folder", notes);
     EXPECT_EQ(sound, (CImageSavingOptions{ifTif, icGray, iqLow, dsAsMultipageFile}));
     EXPECT_EQ(notes.Size(), 2);
+}
+
+TEST(ImageSavingOptionsTest, CreateImageSaver_ConfiguresTheImagingFormat) {
+    Image::RegisterImagingObjects();
+    struct {
+        CImageSavingOptions Options;
+        Image::TFormatCode Code;
+        int32_t Mode;
+        int32_t Quality; // 0: none set
+    } cases[] = {
+        {{ifBmp, icGray, iqLow, dsAsFolder}, Image::fcBmp, 3, 0},
+        {{ifDcx, icColor, iqBest, dsAsMultipageFile}, Image::fcDcx, 5, 0},
+        {{ifJpg, icColor, iqNormal, dsAsFolder}, Image::fcJpeg, 2, 60},
+        {{ifJ2k, icGray, iqLow, dsAsFolder}, Image::fcJpeg2k, 1, 30},
+        {{ifPcx, icBlackWhite, iqBest, dsAsFolder}, Image::fcPcx, 1, 0},
+        {{ifPng, icColor, iqHigh, dsAsFolder}, Image::fcPng, 12, 0},
+        {{ifTif, icBlackWhite, iqBest, dsAsMultipageFile}, Image::fcTiff, 4, 0},
+        {{ifTif, icGray, iqNormal, dsAsMultipageFile}, Image::fcTiff, 10, 60},
+        {{ifTif, icColor, iqBest, dsAsMultipageFile}, Image::fcTiff, 17, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.Options.Format << "/" << c.Options.Color);
+        VObj::CPtr<Image::IImageFileFormat> format;
+        VObj::CPtr<Image::IImageSaveParams> settings;
+        c.Options.CreateImageSaver(format, settings);
+        ASSERT_TRUE(format);
+        ASSERT_TRUE(settings);
+        EXPECT_EQ(format->GetCode(), c.Code);
+        EXPECT_EQ(settings->GetSaveMode(), c.Mode);
+        EXPECT_TRUE(format->IsSaveModeSupported(c.Mode));
+        EXPECT_EQ(settings->GetQuality(), c.Quality);
+    }
+
+    VObj::CPtr<Image::IImageFileFormat> format;
+    VObj::CPtr<Image::IImageSaveParams> settings;
+    CImageSavingOptions{ifPdf, icColor, iqHigh, dsAsFolder}.CreateImageSaver(format, settings);
+    EXPECT_FALSE(format) << "the station writes PDF itself";
+    EXPECT_FALSE(settings);
+    for (CImageSavingOptions refused : {CImageSavingOptions{ifJpg, icBlackWhite, iqBest},
+                                        CImageSavingOptions{ifJ2k, icBlackWhite, iqLow},
+                                        CImageSavingOptions{ifTif, icBlackWhite, iqHigh}})
+        EXPECT_THROW(refused.CreateImageSaver(format, settings), VObj::CInternalError);
 }
