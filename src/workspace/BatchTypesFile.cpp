@@ -69,6 +69,10 @@ void ShowLoadNotes(const CUnicodeString& path, const VObj::CArray<CUnicodeString
 
 } // namespace
 
+CUnicodeString GetTemporaryBatchTypesFilePath() {
+    return FileSystem::Merge(GetDataFolder(), TemporaryBatchTypesFileName);
+}
+
 CUnicodeString GetDefaultProfilesFolder(const CUnicodeString& batchTypesFilePath) {
     CUnicodeString path = batchTypesFilePath.IsEmpty()
                               ? GetBatchTypeContext().GetBatchTypesFilePath()

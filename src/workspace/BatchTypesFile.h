@@ -12,8 +12,9 @@
 // by CBatchTypeCollection::Save and Load.
 
 // The temporary batch-types file of transfers to and from the capture
-// server, in the data folder.
+// server: "TmpBatchTypes.xml" in the data folder.
 inline constexpr const char16_t* TemporaryBatchTypesFileName = u"TmpBatchTypes.xml";
+VObj::CUnicodeString GetTemporaryBatchTypesFilePath();
 
 // The profiles folder of a batch-types file (the application's when the
 // path is empty): the path with the extension "spr". Not created.

@@ -1,6 +1,7 @@
 #include "workspace/BatchTypesFile.h"
 
 #include "foundation/PasswordScrambling.h"
+#include "foundation/SharedDefs.h"
 #include "foundation/XmlSerialization.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
@@ -79,6 +80,8 @@ TEST(BatchTypesFilePathsTest, SideFileNames) {
     EXPECT_EQ(GetScanProfilePath(12, false, u""), profiles + u"/12.prf");
     EXPECT_EQ(GetScanProfilePath(12, true, u"/p"), u"/p/12.ntp");
     EXPECT_EQ(GetScanPreviewPath(0, u"/p"), u"/p/0.prv");
+    EXPECT_EQ(GetTemporaryBatchTypesFilePath(),
+              FileSystem::Merge(GetDataFolder(), u"TmpBatchTypes.xml"));
 
     struct {
         const char* Name;
