@@ -82,8 +82,9 @@ TEST(ImageSavingOptionsTest, GetImageSaveMode_Table) {
         bool passQuality = false;
         EXPECT_EQ(GetImageSaveMode(c.Format, c.Color, c.Quality, mode, passQuality), c.Accepted);
         EXPECT_EQ(passQuality, c.PassQuality);
-        if (c.Accepted)
+        if (c.Accepted) {
             EXPECT_EQ(mode, c.Mode);
+        }
         CImageSavingOptions options{c.Format, c.Color, c.Quality, dsAsMultipageFile};
         EXPECT_EQ(options.CanBeSaved(), c.Accepted);
     }

@@ -72,9 +72,10 @@ void RunCases(
         TRecord expected;
         if (c.Setup)
             c.Setup(expected);
-        if (c.Direction == Both)
+        if (c.Direction == Both) {
             EXPECT_EQ(WriteXml([&](Xml::CElement parent) { serialize(expected, parent, false); }),
                       c.Xml);
+        }
         TRecord read;
         std::string error = CheckErrorOf(
             [&] { ReadXml(c.Xml, [&](Xml::CElement parent) { serialize(read, parent, true); }); });

@@ -39,7 +39,6 @@ void SetDropdown(CRegistrationParam& p) {
 } // namespace
 
 TEST(RegistrationParamTest, Serialize_FullAndShortForm_RoundTrip) {
-    using Case = RecordXml::CCase<CRegistrationParam>;
     auto full = [](CRegistrationParam& p, Xml::CElement e, bool loading) {
         p.Serialize(e, loading, false);
     };
