@@ -2,12 +2,12 @@
 
 #include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/Time.h"
-#include "server/ServerAddress.h"
 #include "server/ServerFileBlob.h"
 #include "server/ServerSettings.h"
 #include "server/SessionCacheFile.h"
 #include "server/SoapException.h"
 #include "server/WinsockInitializer.h"
+#include "workspace/ExportAddress.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
 #include "server/ServerProxies.h"
 
 #include "server/HollinderServicesProxy.h"
-#include "server/ServerAddress.h"
 #include "server/ServerSettings.h"
+#include "workspace/ExportAddress.h"
 
 #include <memory>
 

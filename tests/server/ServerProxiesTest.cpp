@@ -1,6 +1,5 @@
 #include "server/ServerProxies.h"
 #include "server/HollinderServicesProxy.h"
-#include "server/ServerAddress.h"
 
 #include "foundation/SharedDefs.h"
 #include "platform/veltobj/FileSystem.h"
@@ -96,19 +95,4 @@ TEST_F(CServerProxiesTest, StationLog_ReachesTheServerLog) {
     EXPECT_EQ(warnings.MessageBoxes.size(), 1u);
     EXPECT_GT(VObj::FileSystem::GetFileSize(GetLogFolderFilePath(u"unstored.bin")), 0);
     SetLogServerSender(nullptr);
-}
-
-TEST(ServerAddressTest, ExtractServerAddress_Table) {
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"HTTP://Host:81/path/file", u"http://Host:81"},
-        {u"https://host\\share", u"https://host"},
-        {u"https://host", u"https://host"},
-        {u"http://", u""},
-        {u"http:///path", u""},
-        {u"ftp://host/", u""},
-        {u"host/path", u""},
-    };
-    for (const auto& [address, expected] : cases)
-        EXPECT_EQ(ExtractServerAddress(address), VObj::CUnicodeString(expected))
-            << VObj::CUnicodeString(address).ToUtf8();
 }
