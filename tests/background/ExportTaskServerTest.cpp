@@ -7,8 +7,10 @@
 #include "platform/veltobj/Exception.h"
 #include "resources/messages/background.h"
 #include "resources/messages/veltnet.h"
+#include "support/CheckError.h"
 #include "support/FakeTaskRunner.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 #include "support/WarningRecorder.h"
 
 #include <gtest/gtest.h>
@@ -23,19 +25,12 @@
 using TestSupport::CFakeTaskRunner;
 using VObj::CPtr;
 
+using TestSupport::CheckErrorOf;
+using TestSupport::WaitUntil;
+
 namespace {
 
 constexpr int32_t Blocking = CFakeTaskRunner::BlockingTaskIds;
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 // A station as the background process sees it: a connection with the
 // remote object, and the task ids of the notices it received.
@@ -126,16 +121,6 @@ protected:
         m_server.reset();
     }
 
-    // The check error of an action, with its first parameter.
-    static std::pair<VObj::CMessageId, std::string> ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const VObj::CCheckException& e) {
-            return {e.GetErrorId(), e.GetParam(2).ToUtf8()};
-        }
-        return {};
-    }
-
     CFakeTaskRunner m_runner;
     std::unique_ptr<CExportTaskServer> m_server;
     std::thread m_thread;
@@ -181,8 +166,10 @@ TEST_F(ExportTaskServerTest, CancelTask_OfAQueuedOrUnknownTask_GivesItAFailureRe
     EXPECT_NE(CFakeTaskRunner::ReadResult(42).find("had not received the export task 42"),
               std::string::npos);
     // Neither runs later, and cancelling a finished task does nothing.
-    EXPECT_EQ(ErrorOf([&] { station.AddTask(5); }).first, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
-    EXPECT_EQ(ErrorOf([&] { station.AddTask(42); }).first, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
+    EXPECT_EQ(CheckErrorOf([&] { station.AddTask(5); }).Id,
+              VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
+    EXPECT_EQ(CheckErrorOf([&] { station.AddTask(42); }).Id,
+              VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
     station.CancelTask(Blocking);
     EXPECT_EQ(m_runner.GetCalls(),
               (std::vector<std::string>{"run 1000", "failure 5", "failure 42", "run 6"}));
@@ -198,9 +185,9 @@ TEST_F(ExportTaskServerTest, AddTask_NeverRunsATaskTwice) {
     station.AddTask(Blocking);
     station.CancelTask(Blocking);
     ASSERT_TRUE(station.WaitForProcessed(2));
-    auto [id, text] = ErrorOf([&] { station.AddTask(3); });
+    auto [id, params] = CheckErrorOf([&] { station.AddTask(3); });
     EXPECT_EQ(id, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
-    EXPECT_NE(text.find("does not run twice"), std::string::npos) << text;
+    EXPECT_NE(params[1].find("does not run twice"), std::string::npos) << params[1];
     EXPECT_EQ(m_runner.GetCalls(), (std::vector<std::string>{"run 1000", "run 3"}));
 }
 
@@ -209,10 +196,11 @@ TEST_F(ExportTaskServerTest, TaskIdThatIsNotPositive_IsRefused) {
     CStation station;
     for (int32_t taskId : {0, -4}) {
         for (bool add : {true, false}) {
-            auto [id, text] =
-                ErrorOf([&] { add ? station.AddTask(taskId) : station.CancelTask(taskId); });
+            auto [id, params] =
+                CheckErrorOf([&] { add ? station.AddTask(taskId) : station.CancelTask(taskId); });
             EXPECT_EQ(id, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
-            EXPECT_NE(text.find("is not the number of an export task"), std::string::npos) << text;
+            EXPECT_NE(params[1].find("is not the number of an export task"), std::string::npos)
+                << params[1];
         }
     }
 }
@@ -242,7 +230,7 @@ TEST_F(ExportTaskServerTest, IdleServer_EndsAfterTheDelayOnceNoStationIsConnecte
     }
     EXPECT_TRUE(WaitUntil([&] { return m_ended.load(); }));
     // It no longer answers.
-    EXPECT_EQ(ErrorOf([] { CStation(); }).first, VeltNet::ERR_VELTNET_SERVER_NOT_FOUND);
+    EXPECT_EQ(CheckErrorOf([] { CStation(); }).Id, VeltNet::ERR_VELTNET_SERVER_NOT_FOUND);
 }
 
 TEST_F(ExportTaskServerTest, SecondServerOfTheUserAndEdition_IsRefused) {

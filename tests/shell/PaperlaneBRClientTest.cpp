@@ -5,9 +5,11 @@
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 #include "resources/messages/background.h"
+#include "support/CheckError.h"
 #include "support/FakeTaskRunner.h"
 #include "support/MessagePosterRecorder.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,8 @@
 
 using TestSupport::CFakeTaskRunner;
 using TestSupport::CMessagePosterRecorder;
+
+using TestSupport::CheckErrorOf;
 
 namespace {
 
@@ -62,12 +66,8 @@ protected:
     // it serves (shortly after it answers); 0 when none comes.
     static pid_t BackgroundProcessId() {
         VObj::CUnicodeString path = VObj::FileSystem::Merge(GetDataFolder(), u"fake-br.pid");
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!VObj::FileSystem::Exists(path)) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return 0;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
+        if (!TestSupport::WaitUntil([&] { return VObj::FileSystem::Exists(path); }))
+            return 0;
         return std::stoi(VObj::FileSystem::ReadFileBytes(path));
     }
 
@@ -76,15 +76,6 @@ protected:
         ASSERT_GT(pid, 0);
         VObj::FileSystem::Remove(VObj::FileSystem::Merge(GetDataFolder(), u"fake-br.pid"));
         ASSERT_EQ(::kill(pid, SIGKILL), 0);
-    }
-
-    static VObj::CMessageId ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const VObj::CCheckException& e) {
-            return e.GetErrorId();
-        }
-        return {};
     }
 
     CMessagePosterRecorder m_poster;
@@ -115,9 +106,7 @@ TEST_F(PaperlaneBRClientTest, CancelTask_OfARunningTask_EndsIt) {
     auto client = MakeClient();
     client->Connect();
     client->AddTask(Blocking);
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!CFakeTaskRunner::IsRunning(Blocking) && std::chrono::steady_clock::now() < deadline)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(TestSupport::WaitUntil([] { return CFakeTaskRunner::IsRunning(Blocking); }));
     client->CancelTask(Blocking);
     ASSERT_TRUE(WaitForPosted(1));
     EXPECT_EQ(m_poster.GetPosted(), std::vector{Message(Blocking)});
@@ -161,7 +150,8 @@ TEST_F(PaperlaneBRClientTest, Disconnect_PostsNothingAndTheNextTaskConnectsAgain
 
 TEST_F(PaperlaneBRClientTest, BackgroundProcessThatCannotBeStarted_IsNotFound) {
     auto client = MakeClient(u"/nonexistent/paperlane-br");
-    EXPECT_EQ(ErrorOf([&] { client->AddTask(1); }), ERR_PL_PAPERLANE_BACKGROUND_NOT_FOUND);
-    EXPECT_EQ(ErrorOf([&] { client->CancelTask(1); }), ERR_PL_PAPERLANE_BACKGROUND_NOT_FOUND);
+    EXPECT_EQ(CheckErrorOf([&] { client->AddTask(1); }).Id, ERR_PL_PAPERLANE_BACKGROUND_NOT_FOUND);
+    EXPECT_EQ(CheckErrorOf([&] { client->CancelTask(1); }).Id,
+              ERR_PL_PAPERLANE_BACKGROUND_NOT_FOUND);
     EXPECT_TRUE(m_poster.GetPosted().empty());
 }

@@ -313,27 +313,23 @@ private:
     }
 
     void OnProtocolError() {
-        bool connecting;
-        {
-            std::lock_guard lock(m_mutex);
-            connecting = m_phase == pConnecting;
-        }
-        if (connecting)
-            SetOpenResult(orBadServer);
-        else
-            MarkEnded();
+        EndSocket(orBadServer);
         DropSocket();
     }
 
-    void OnSocketEnded() {
+    // Not there, refused, or gone before its welcome: nobody answers.
+    void OnSocketEnded() { EndSocket(orNoServer); }
+
+    // While connecting the attempt fails with the result; once open the
+    // connection ends.
+    void EndSocket(TOpenResult whileConnecting) {
         bool connecting;
         {
             std::lock_guard lock(m_mutex);
             connecting = m_phase == pConnecting;
         }
-        // Not there, refused, or gone before its welcome: nobody answers.
         if (connecting)
-            SetOpenResult(orNoServer);
+            SetOpenResult(whileConnecting);
         else
             MarkEnded();
     }

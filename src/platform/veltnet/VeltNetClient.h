@@ -18,7 +18,10 @@
 // and handed to the notification target on the owner thread in one place,
 // IVeltNetClient::ProcessPendingInput. Where the owner runs a Qt event loop
 // the layer calls it from that loop by itself; an owner without one (the
-// background process, tests) calls it, or WaitForInput.
+// background process, tests) calls it, or WaitForInput. The layer's I/O
+// threads need Qt's application object: the process's first use of the
+// layer is on its main thread, where the layer makes a plain one when the
+// process has none (the background process, tests).
 namespace VeltNet {
 
 class IConnection;

@@ -18,7 +18,9 @@
 // target are called there, one call at a time, so they must answer quickly
 // and guard what they share with other threads. Listen, Close and the
 // destructor belong to the thread that created the server; Broadcast and
-// GetConnectionCount may be called from any thread.
+// GetConnectionCount may be called from any thread. As for the client
+// (VeltNetClient.h), the process's first use of the layer is on its main
+// thread.
 namespace VeltNet {
 
 // A client's connection as the server sees it.

@@ -3,6 +3,7 @@
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 #include "resources/messages/recognition.h"
+#include "support/CheckError.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +15,8 @@
 namespace FS = VObj::FileSystem;
 using VObj::CPtr;
 using VObj::CUnicodeString;
+
+using TestSupport::CheckErrorOf;
 
 namespace {
 
@@ -36,15 +39,6 @@ protected:
 
     std::vector<CUnicodeString> Workflow() const { return FS::GetSubDirs(m_hot.File(u"OCR")); }
     std::string Read(const CUnicodeString& path) const { return FS::ReadFileBytes(path); }
-
-    static VObj::CMessageId ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const VObj::CCheckException& e) {
-            return e.GetErrorId();
-        }
-        return {};
-    }
 
     TestSupport::CTempFolder m_hot;  // the server location
     TestSupport::CTempFolder m_data; // the station's files
@@ -99,23 +93,23 @@ TEST_F(HotFolderServerTest, FilesOfOneNameInABatch_AreNumbered) {
 
 TEST_F(HotFolderServerTest, BadLocationWorkflowOrFile_IsRefused) {
     auto fresh = VObj::MakeObject<Recognition::CHotFolderServer>();
-    EXPECT_EQ(ErrorOf([&] { fresh->Connect(m_hot.File(u"missing")); }),
+    EXPECT_EQ(CheckErrorOf([&] { fresh->Connect(m_hot.File(u"missing")); }).Id,
               Recognition::ERR_GW_SERVER_LOCATION_NOT_FOUND);
     EXPECT_THROW(fresh->CreateBatch(u"OCR"), VObj::CInternalError); // not connected
 
     FS::MakeDir(m_hot.File(u".hidden"));
     for (const char16_t* name : {u"", u"..", u"../OCR", u"a/b", u".hidden"}) {
         SCOPED_TRACE(CUnicodeString(name).ToUtf8());
-        EXPECT_EQ(ErrorOf([&] { m_server->CreateBatch(name); }),
+        EXPECT_EQ(CheckErrorOf([&] { m_server->CreateBatch(name); }).Id,
                   Recognition::ERR_GW_BAD_WORKFLOW_NAME);
     }
-    EXPECT_EQ(ErrorOf([&] { m_server->CreateBatch(u"Invoices"); }),
+    EXPECT_EQ(CheckErrorOf([&] { m_server->CreateBatch(u"Invoices"); }).Id,
               Recognition::ERR_GW_WORKFLOW_NOT_FOUND);
 
     auto batch = m_server->CreateBatch(u"OCR");
-    EXPECT_EQ(ErrorOf([&] { batch->AddFile(m_data.File(u"gone.tif"), u""); }),
+    EXPECT_EQ(CheckErrorOf([&] { batch->AddFile(m_data.File(u"gone.tif"), u""); }).Id,
               Recognition::ERR_GW_FILE_NOT_FOUND);
-    EXPECT_EQ(ErrorOf([&] { m_server->SubmitBatch(batch.Get(), u"OCR"); }),
+    EXPECT_EQ(CheckErrorOf([&] { m_server->SubmitBatch(batch.Get(), u"OCR"); }).Id,
               Recognition::ERR_GW_EMPTY_BATCH);
     batch->AddFile(m_data.Write(u"a.tif", "a"), u"");
     EXPECT_THROW(m_server->SubmitBatch(batch.Get(), u"Other"), VObj::CInternalError);

@@ -3,6 +3,7 @@
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 #include "resources/messages/veltnet.h"
+#include "support/CheckError.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -14,18 +15,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using TestSupport::CheckErrorOf;
+
 namespace {
 
 class EndpointTest : public TestSupport::CIsolatedEnvironment {};
-
-VObj::CMessageId ErrorOf(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const VObj::CCheckException& e) {
-        return e.GetErrorId();
-    }
-    return {};
-}
 
 } // namespace
 
@@ -39,16 +33,18 @@ TEST_F(EndpointTest, SocketPath_LiesInTheRuntimeFolder) {
 TEST_F(EndpointTest, NameThatIsNotOneShortComponent_IsRefused) {
     for (const char16_t* name : {u"", u"..", u"a/b", u"../x"}) {
         SCOPED_TRACE(VObj::CUnicodeString(name).ToUtf8());
-        EXPECT_EQ(ErrorOf([&] { VeltNet::GetSocketPath(name); }), VeltNet::ERR_VELTNET_BAD_NAME);
+        EXPECT_EQ(CheckErrorOf([&] { VeltNet::GetSocketPath(name); }).Id,
+                  VeltNet::ERR_VELTNET_BAD_NAME);
     }
-    EXPECT_EQ(ErrorOf([] { VeltNet::GetSocketPath(VObj::CUnicodeString(120, u'n')); }),
+    EXPECT_EQ(CheckErrorOf([] { VeltNet::GetSocketPath(VObj::CUnicodeString(120, u'n')); }).Id,
               VeltNet::ERR_VELTNET_BAD_NAME);
 }
 
 TEST_F(EndpointTest, RuntimeFolderOthersMayWriteTo_IsRefused) {
     std::string runtime = std::getenv("XDG_RUNTIME_DIR");
     ASSERT_EQ(::chmod(runtime.c_str(), 0777), 0);
-    EXPECT_EQ(ErrorOf([] { VeltNet::GetSocketFolder(); }), VeltNet::ERR_VELTNET_UNSAFE_FOLDER);
+    EXPECT_EQ(CheckErrorOf([] { VeltNet::GetSocketFolder(); }).Id,
+              VeltNet::ERR_VELTNET_UNSAFE_FOLDER);
 }
 
 TEST_F(EndpointTest, WithoutRuntimeFolder_APrivateFolderOfTheUserIsMade) {

@@ -6,7 +6,9 @@
 #include "platform/veltobj/Archive.h"
 #include "platform/veltobj/Exception.h"
 #include "resources/messages/veltnet.h"
+#include "support/CheckError.h"
 #include "support/TempFolder.h"
+#include "support/WaitUntil.h"
 
 #include <QCoreApplication>
 
@@ -26,20 +28,13 @@
 using VObj::CPtr;
 using VObj::CUnicodeString;
 
+using TestSupport::CheckErrorOf;
+using TestSupport::WaitUntil;
+
 namespace {
 
 constexpr const char16_t* EchoClass = u"Test::Echo";
 constexpr const char16_t* ServerName = u"test.echo";
-
-bool WaitUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!condition()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 std::string Archived(const std::function<void(VObj::CArchive&)>& write) {
     VObj::CMemoryFile file;
@@ -165,16 +160,6 @@ protected:
         return reply;
     }
 
-    // The check error a call raises, with its second parameter.
-    static std::pair<VObj::CMessageId, std::string> ErrorOf(const std::function<void()>& action) {
-        try {
-            action();
-        } catch (const VObj::CCheckException& e) {
-            return {e.GetErrorId(), e.GetParam(2).ToUtf8()};
-        }
-        return {};
-    }
-
     CServerTarget m_serverTarget;
     CPtr<VeltNet::IVeltNetServer> m_server;
     CPtr<VeltNet::IVeltNetClient> m_client;
@@ -197,9 +182,9 @@ TEST_F(VeltNetTest, RemoteObject_LivesFromItsConstructorToItsDestructor) {
 
     VObj::CMemoryFile none;
     Call(connection, static_cast<int32_t>(first), u"~Echo()", none);
-    auto [id, text] = ErrorOf([&] { Upper(connection, first, u"x"); });
+    auto [id, params] = CheckErrorOf([&] { Upper(connection, first, u"x"); });
     EXPECT_EQ(id, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
-    EXPECT_NE(text.find("Test::Echo"), std::string::npos) << text;
+    EXPECT_NE(params[1].find("Test::Echo"), std::string::npos) << params[1];
     EXPECT_EQ(Upper(connection, second, u"ok"), u"OK");
 
     // The proxy registry of the connection.
@@ -230,10 +215,10 @@ TEST_F(VeltNetTest, BadCalls_FailOnTheServerAndKeepTheConnection) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         VObj::CMemoryFile file;
-        auto [id, text] =
-            ErrorOf([&] { Call(connection, c.ObjectId, c.Method, file, c.ClassName); });
+        auto [id, params] =
+            CheckErrorOf([&] { Call(connection, c.ObjectId, c.Method, file, c.ClassName); });
         EXPECT_EQ(id, VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
-        EXPECT_NE(text.find(c.Text), std::string::npos) << text;
+        EXPECT_NE(params[1].find(c.Text), std::string::npos) << params[1];
     }
     EXPECT_FALSE(connection->IsClosed());
     EXPECT_EQ(Upper(connection, echo, u"still"), u"STILL");
@@ -259,9 +244,10 @@ TEST_F(VeltNetTest, NoticeWithQtEventLoop_IsDeliveredWithoutBeingAsked) {
     CPtr<VeltNet::IConnection> connection = Connect();
     EXPECT_TRUE(WaitUntil([&] { return m_server->GetConnectionCount() == 1; }));
     m_server->Broadcast(u"done", "x");
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (m_target.Events.size() < 2 && std::chrono::steady_clock::now() < deadline)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    EXPECT_TRUE(WaitUntil([&] {
+        QCoreApplication::processEvents();
+        return m_target.Events.size() >= 2;
+    }));
     EXPECT_EQ(m_target.Events, (std::vector<std::string>{"connected", "notice done x"}));
 }
 
@@ -275,7 +261,7 @@ TEST_F(VeltNetTest, ServerEnding_IsDeliveredOnceToEveryConnection) {
               (std::vector<std::string>{"connected", "connected", "closed", "closed"}));
     EXPECT_TRUE(first->IsClosed());
     VObj::CMemoryFile file;
-    EXPECT_EQ(ErrorOf([&] { Call(first, 0, u"Echo()", file); }).first,
+    EXPECT_EQ(CheckErrorOf([&] { Call(first, 0, u"Echo()", file); }).Id,
               VeltNet::ERR_VELTNET_CONNECTION_LOST);
     EXPECT_FALSE(m_client->WaitForInput(10));
     EXPECT_EQ(m_target.Events.size(), 4u);
@@ -305,7 +291,7 @@ TEST_F(VeltNetTest, CallWithoutAnswerInTime_TimesOutAndTheConnectionStays) {
     int64_t echo = CreateEcho(connection);
     VObj::CMemoryFile file(Archived([](auto& out) { out << int32_t{300}; }));
     EXPECT_EQ(
-        ErrorOf([&] { Call(connection, static_cast<int32_t>(echo), u"Sleep(int)", file); }).first,
+        CheckErrorOf([&] { Call(connection, static_cast<int32_t>(echo), u"Sleep(int)", file); }).Id,
         VeltNet::ERR_VELTNET_CALL_TIMED_OUT);
     m_params.CallTimeoutMs = 2000;
     CPtr<VeltNet::IConnection> patient = Connect();
@@ -324,11 +310,11 @@ TEST_F(VeltNetTest, MessagesAboveTheLimit_AreRefusedByBothEnds) {
     m_params.MaxMessageSize = 1024;
     CPtr<VeltNet::IConnection> limited = Connect(u"test.strict");
     CUnicodeString big(800, u'b');
-    EXPECT_EQ(ErrorOf([&] { Upper(limited, CreateEcho(limited), big); }).first,
+    EXPECT_EQ(CheckErrorOf([&] { Upper(limited, CreateEcho(limited), big); }).Id,
               VeltNet::ERR_VELTNET_MESSAGE_TOO_LARGE);
     EXPECT_FALSE(limited->IsClosed());
     // The server's limit: the connection is dropped.
-    EXPECT_EQ(ErrorOf([&] { Upper(connection, echo, big); }).first,
+    EXPECT_EQ(CheckErrorOf([&] { Upper(connection, echo, big); }).Id,
               VeltNet::ERR_VELTNET_CONNECTION_LOST);
 }
 
@@ -345,12 +331,14 @@ TEST_F(VeltNetTest, ClosingByTheClient_EndsTheServersSideWithoutNotice) {
 
 TEST_F(VeltNetTest, ClientRefusedOrFailingInOnConnected_IsNotConnected) {
     m_serverTarget.Refuse = true;
-    EXPECT_EQ(ErrorOf([&] { Connect(); }).first, VeltNet::ERR_VELTNET_SERVER_NOT_FOUND);
+    EXPECT_EQ(CheckErrorOf([&] { Connect(); }).Id, VeltNet::ERR_VELTNET_SERVER_NOT_FOUND);
     EXPECT_TRUE(m_target.Events.empty());
 
     m_serverTarget.Refuse = false;
     m_target.FailOnConnected = true;
-    EXPECT_EQ(ErrorOf([&] { Connect(); }).second, "");
+    TestSupport::CCheckError error = CheckErrorOf([&] { Connect(); });
+    EXPECT_EQ(error.Id, VeltNet::ERR_VELTNET_BAD_NAME);
+    EXPECT_EQ(error.Params[0], "refused here");
     EXPECT_TRUE(WaitUntil([&] { return m_serverTarget.Disconnected == 1; }));
     EXPECT_EQ(m_server->GetConnectionCount(), 0);
 }
@@ -379,9 +367,9 @@ TEST_F(VeltNetTest, NoServer_StartsTheCommandAndGivesUpWhenNoneAnswers) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Command.empty() ? "no command" : c.Command[0].ToUtf8());
         CPtr<VeltNet::IConnection> connection;
-        EXPECT_EQ(ErrorOf([&] {
+        EXPECT_EQ(CheckErrorOf([&] {
                       m_client->Connect(connection, c.Command, u"test.none", &m_target, m_params);
-                  }).first,
+                  }).Id,
                   c.Error);
         EXPECT_TRUE(connection.IsNull());
     }
@@ -445,7 +433,8 @@ TEST_F(VeltNetTest, PeerOfAnotherUser_IsRefusedByBothEnds) {
     }
     char byte;
     ASSERT_EQ(::read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(ErrorOf([&] { Connect(u"test.foreign"); }).first, VeltNet::ERR_VELTNET_PEER_REFUSED);
+    EXPECT_EQ(CheckErrorOf([&] { Connect(u"test.foreign"); }).Id,
+              VeltNet::ERR_VELTNET_PEER_REFUSED);
     ::close(listener);
     ::close(ready[0]);
     ::close(ready[1]);
