@@ -437,4 +437,11 @@ CUnicodeString GetUserName() {
     return CUnicodeString::FromUtf8(user ? user : "user");
 }
 
+CUnicodeString GetComputerName() {
+    char name[256] = {};
+    if (::gethostname(name, sizeof name - 1) != 0 || name[0] == '\0')
+        return u"localhost";
+    return CUnicodeString::FromUtf8(name);
+}
+
 } // namespace VObj::FileSystem

@@ -106,5 +106,7 @@ CUnicodeString GetSpecialFolder(int folder, bool create = false);
 CUnicodeString GetTemporaryDir();
 CUnicodeString GetCurrentDir();
 CUnicodeString GetUserName();
+// The computer's host name ("localhost" when the system gives none).
+CUnicodeString GetComputerName();
 
 } // namespace VObj::FileSystem

@@ -1,4 +1,0 @@
-// Anchors the library until its first sources land.
-namespace Workspace {
-void LibraryAnchor() {}
-} // namespace Workspace
