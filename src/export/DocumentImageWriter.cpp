@@ -13,14 +13,14 @@ CDocumentImageWriter::CDocumentImageWriter(const VObj::CUnicodeString& path,
     : m_options(options), m_format(std::move(format)), m_formatParams(std::move(formatParams)) {
     VOBJ_VERIFY(m_options != nullptr);
     if (m_options->Format == ifPdf) {
-        m_pdfParams = std::make_unique<PDFExport::CPDFImageOnlyParams>();
-        m_pdfParams->Quality = m_options->Quality;
-        m_pdfParams->Resolution = 0;
-        m_pdfParams->AddThumbnails = true;
-        m_pdfParams->ColorKind = m_options->Color == icBlackWhite ? Image::ctBlackWhite
-                                 : m_options->Color == icGray     ? Image::ctGray
-                                                                  : Image::ctColor;
-        m_pdfWriter = std::make_unique<PDFExport::CPDFImageOnlyExporter>(path, *m_pdfParams);
+        PDFExport::CPDFImageOnlyParams params;
+        params.Quality = m_options->Quality;
+        params.Resolution = 0;
+        params.AddThumbnails = true;
+        params.ColorKind = m_options->Color == icBlackWhite ? Image::ctBlackWhite
+                           : m_options->Color == icGray     ? Image::ctGray
+                                                            : Image::ctColor;
+        m_pdfWriter = std::make_unique<PDFExport::CPDFImageOnlyExporter>(path, params);
     } else {
         VOBJ_VERIFY(m_format != nullptr && m_formatParams != nullptr);
         m_imageWriter = m_format->CreateWriter(path);
@@ -54,7 +54,6 @@ void CDocumentImageWriter::Finish() {
 
 void CDocumentImageWriter::Close() {
     m_pdfWriter.reset();
-    m_pdfParams.reset();
     m_imageWriter.Reset();
     m_formatParams.Reset();
     m_format.Reset();

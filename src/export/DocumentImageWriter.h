@@ -43,7 +43,6 @@ private:
     VObj::CPtr<Image::IImageSaveParams> m_formatParams;
     VObj::CPtr<Image::IImageWriter> m_imageWriter;
     std::unique_ptr<PDFExport::CPDFImageOnlyExporter> m_pdfWriter;
-    std::unique_ptr<PDFExport::CPDFImageOnlyParams> m_pdfParams;
 };
 
 // The page image in the colour the saving options ask for: the image

@@ -19,7 +19,7 @@ std::string FormatPdfNumber(int64_t numerator, int64_t denominator) {
     const std::string sign = negative ? "-" : "";
     if (magnitude % denominator == 0)
         return sign + std::to_string(magnitude / denominator);
-    char decimals[4];
+    char decimals[8];
     std::snprintf(decimals, sizeof decimals, "%03d", static_cast<int>(thousands % 1000));
     return sign + std::to_string(thousands / 1000) + "." + decimals;
 }

@@ -35,8 +35,8 @@ extern VObj::CCacheSetup<bool> PDFDontWriteCreationTime;
 class CPDFImageOnlyExporter {
 public:
     // Reads PDFDontCompressTextStream and PDFDontWriteCreationTime once.
-    // An empty file name is an internal error. The parameters must outlive
-    // the writer.
+    // An empty file name is an internal error. The writer keeps its own
+    // copy of the parameters.
     CPDFImageOnlyExporter(const VObj::CUnicodeString& fileName, const CPDFImageOnlyParams& params);
     ~CPDFImageOnlyExporter();
     CPDFImageOnlyExporter(const CPDFImageOnlyExporter&) = delete;
@@ -62,7 +62,7 @@ private:
     int64_t WriteCrossReferences();
 
     VObj::CUnicodeString m_fileName;
-    const CPDFImageOnlyParams& m_params;
+    const CPDFImageOnlyParams m_params;
     int32_t m_pageCount = 0;
     bool m_compress;
     bool m_writeCreationTime;

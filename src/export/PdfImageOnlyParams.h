@@ -4,8 +4,8 @@
 
 namespace PDFExport {
 
-// What the image-only PDF writer makes of the pages it is given. The caller
-// owns the record and keeps it alive, unchanged, for the writer's life.
+// What the image-only PDF writer makes of the pages it is given; a plain
+// value record (the writer keeps a copy).
 class CPDFImageOnlyParams {
 public:
     // JPEG quality of grey and colour pictures, 1 to 100.
