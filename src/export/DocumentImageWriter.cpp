@@ -1,6 +1,6 @@
 #include "export/DocumentImageWriter.h"
 
-#include "platform/pixmere/ImagingObjects.h"
+#include "export/ImageColorConversion.h"
 #include "platform/veltobj/Exception.h"
 #include "resources/messages/pdf.h"
 
@@ -62,30 +62,8 @@ void CDocumentImageWriter::Close() {
 CPtr<Image::IImage> ConvertPageImageColor(const CPtr<Image::IImage>& image, TImageColor color) {
     if (!image)
         VObj::GenerateCheck(ERR_PL_PAGE_FILE_DELETED);
-    Image::TColorType wanted;
-    switch (color) {
-    case icBlackWhite:
-        wanted = Image::ctBlackWhite;
-        break;
-    case icGray:
-        wanted = Image::ctGray;
-        break;
-    case icColor:
-        wanted = Image::ctColor;
-        break;
-    default:
-        VOBJ_INTERNAL_ERROR();
-    }
-    if (image->GetColorType() == wanted)
-        return image;
-    auto transformation = VObj::CreateObject<Image::IImageTransformationServices>(
-        Image::ImageTransformationServicesName);
-    switch (wanted) {
-    case Image::ctBlackWhite:
-        return transformation->ToBlackWhite(*image, 127);
-    case Image::ctGray:
-        return transformation->ToGray(*image);
-    default:
-        return transformation->ToColor(*image);
-    }
+    VOBJ_VERIFY(color == icBlackWhite || color == icGray || color == icColor);
+    return ConvertImageToColorType(image, color == icBlackWhite ? Image::ctBlackWhite
+                                          : color == icGray     ? Image::ctGray
+                                                                : Image::ctColor);
 }

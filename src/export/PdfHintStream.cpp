@@ -184,10 +184,7 @@ CHintTables BuildHintTables(const CPDFFileBegin& root) {
 }
 
 CPDFLength& CPDFHintTable::GetLengthObject() const {
-    VOBJ_VERIFY(First() != nullptr && First() == Last());
-    auto* length = dynamic_cast<CPDFLength*>(First());
-    VOBJ_VERIFY(length != nullptr);
-    return *length;
+    return GetOnlyChild<CPDFLength>();
 }
 
 int64_t CPDFHintTable::GetTotalLength() const {

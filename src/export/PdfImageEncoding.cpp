@@ -2,6 +2,7 @@
 
 #include "export/CcittEncoderCreator.h"
 #include "export/CodecBuffers.h"
+#include "export/ImageColorConversion.h"
 #include "export/PdfPagePicture.h"
 #include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
@@ -19,12 +20,8 @@ constexpr size_t JpegCopyPieceSize = 64 * 1024;
 
 int64_t EncodeCcittGroup4(const CPDFAdjustedPicture& picture, VObj::CArchive& archive) {
     VOBJ_VERIFY(picture.ImageFile != nullptr);
-    CPtr<Image::IImage> image = picture.ImageFile->GetImage();
-    if (image->GetColorType() != Image::ctBlackWhite) {
-        auto transformation = VObj::CreateObject<Image::IImageTransformationServices>(
-            Image::ImageTransformationServicesName);
-        image = transformation->ToBlackWhite(*image, 127);
-    }
+    CPtr<Image::IImage> image =
+        ConvertImageToColorType(picture.ImageFile->GetImage(), Image::ctBlackWhite);
     const Image::CImageInfo info = image->GetInfo();
     auto params = VObj::CreateObject<Image::ICcittParams>(Image::CcittParamsName);
     params->SetScheme(Image::csGroup4);

@@ -1,9 +1,9 @@
 #include "export/PdfImageOnlyExporter.h"
 
+#include "export/ImageColorConversion.h"
 #include "export/PdfHintStream.h"
 #include "export/PdfObjectTree.h"
 #include "export/PdfPagePicture.h"
-#include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 
@@ -77,18 +77,7 @@ void CPDFImageOnlyExporter::CreateDocumentTree() {
 CPtr<Image::IImage>
 CPDFImageOnlyExporter::ConvertToColorKind(const CPtr<Image::IImage>& image) const {
     VOBJ_VERIFY(m_params.ColorKind >= Image::ctBlackWhite && m_params.ColorKind <= Image::ctColor);
-    if (image->GetColorType() == m_params.ColorKind)
-        return image;
-    auto transformation = VObj::CreateObject<Image::IImageTransformationServices>(
-        Image::ImageTransformationServicesName);
-    switch (m_params.ColorKind) {
-    case Image::ctBlackWhite:
-        return transformation->ToBlackWhite(*image, 127);
-    case Image::ctGray:
-        return transformation->ToGray(*image);
-    default:
-        return transformation->ToColor(*image);
-    }
+    return ConvertImageToColorType(image, Image::TColorType(m_params.ColorKind));
 }
 
 void CPDFImageOnlyExporter::AddPage(const CPtr<Image::IImage>& pageImage) {

@@ -30,14 +30,6 @@ int64_t CopyBlock(VObj::CFile& source, int64_t offset, int64_t length, VObj::CAr
     return length;
 }
 
-template <typename T>
-T& OnlyChildOfClass(const CPDFData& node) {
-    VOBJ_VERIFY(node.First() != nullptr && node.First() == node.Last());
-    T* child = dynamic_cast<T*>(node.First());
-    VOBJ_VERIFY(child != nullptr);
-    return *child;
-}
-
 } // namespace
 
 int32_t DecimalDigits(int64_t value) {
@@ -327,7 +319,7 @@ void CPDFResources::Write(VObj::CFile&, int64_t& offsetCounter) {
 // --- CPDFContents ----------------------------------------------------------
 
 void CPDFContents::NumberObjects(int32_t& nextNumber) {
-    OnlyChildOfClass<CPDFLength>(*this).NumberObjects(nextNumber);
+    GetOnlyChild<CPDFLength>().NumberObjects(nextNumber);
     TakeNumber(nextNumber);
 }
 
@@ -346,7 +338,7 @@ void CPDFContents::StoreStream(VObj::CArchive& scratch, int64_t& scratchOffset) 
 
 void CPDFContents::Write(VObj::CFile& source, int64_t& offsetCounter) {
     VOBJ_VERIFY(GetLength() == 0);
-    CPDFLength& length = OnlyChildOfClass<CPDFLength>(*this);
+    CPDFLength& length = GetOnlyChild<CPDFLength>();
     BeginObject();
     BeginDictionary();
     WriteText("/Length ");
@@ -380,7 +372,7 @@ CPDFImage::CPDFImage(VObj::CArchive* archive, const CPDFAdjustedPicture* picture
 }
 
 CPDFLength& CPDFImage::GetLengthObject() const {
-    return OnlyChildOfClass<CPDFLength>(*this);
+    return GetOnlyChild<CPDFLength>();
 }
 
 void CPDFImage::NumberObjects(int32_t& nextNumber) {
@@ -592,33 +584,23 @@ void CPDFFileBegin::Write(VObj::CFile& source, int64_t& offsetCounter) {
 }
 
 CPDFFileInfo& CPDFFileBegin::GetFileInfo() const {
-    CPDFFileInfo* info = FindFirstChild<CPDFFileInfo>();
-    VOBJ_VERIFY(info != nullptr);
-    return *info;
+    return GetChild<CPDFFileInfo>(false);
 }
 
 CPDFCatalog& CPDFFileBegin::GetCatalog() const {
-    CPDFCatalog* catalog = FindFirstChild<CPDFCatalog>();
-    VOBJ_VERIFY(catalog != nullptr);
-    return *catalog;
+    return GetChild<CPDFCatalog>(false);
 }
 
 CPDFHintTable& CPDFFileBegin::GetHintTable() const {
-    CPDFHintTable* hint = FindLastChild<CPDFHintTable>();
-    VOBJ_VERIFY(hint != nullptr);
-    return *hint;
+    return GetChild<CPDFHintTable>(true);
 }
 
 CPDFLinearParams& CPDFFileBegin::GetLinearParams() const {
-    CPDFLinearParams* linear = FindLastChild<CPDFLinearParams>();
-    VOBJ_VERIFY(linear != nullptr);
-    return *linear;
+    return GetChild<CPDFLinearParams>(true);
 }
 
 CPDFPages& CPDFFileBegin::GetPages() const {
-    CPDFPages* pages = FindFirstChild<CPDFPages>();
-    VOBJ_VERIFY(pages != nullptr);
-    return *pages;
+    return GetChild<CPDFPages>(false);
 }
 
 CPDFDataStorage* CPDFFileBegin::FindStorage(int32_t kind) const {

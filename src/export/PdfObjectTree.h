@@ -3,6 +3,7 @@
 #include "export/PdfContentStream.h"
 #include "foundation/Array.h"
 #include "platform/veltobj/Archive.h"
+#include "platform/veltobj/Exception.h"
 #include "platform/veltobj/File.h"
 #include "platform/veltobj/Geometry.h"
 #include "platform/veltobj/Tree.h"
@@ -64,6 +65,15 @@ public:
             if (auto* typed = dynamic_cast<T*>(child))
                 return typed;
         return nullptr;
+    }
+
+    // The one child of a node, which must be of the class.
+    template <typename T>
+    T& GetOnlyChild() const {
+        VOBJ_VERIFY(First() != nullptr && First() == Last());
+        T* child = dynamic_cast<T*>(First());
+        VOBJ_VERIFY(child != nullptr);
+        return *child;
     }
 
 protected:
@@ -299,6 +309,13 @@ public:
     CPDFPage* FindFirstPage() const { return FindFirstChild<CPDFPage>(); }
 
 private:
+    template <typename T>
+    T& GetChild(bool last) const {
+        T* child = last ? FindLastChild<T>() : FindFirstChild<T>();
+        VOBJ_VERIFY(child != nullptr);
+        return *child;
+    }
+
     VObj::CFile* m_output;
     int32_t m_firstPageObjectCount = 0;
 };

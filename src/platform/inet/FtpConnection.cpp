@@ -136,6 +136,11 @@ public:
     std::string FolderUrl(const CUnicodeString& folder) const;
     std::string FileUrl(const CUnicodeString& file) const;
     CUnicodeString DisplayUrl(const CUnicodeString& path) const;
+    // A request for a URL whose failure names the remote path.
+    CRequest NewRequest(std::string url, const CUnicodeString& path) const;
+    // Commands on absolute paths, sent right after the login: they need no
+    // folder change and no transfer.
+    void RunCommands(const CUnicodeString& path, std::vector<std::string> commands);
     void Perform(const CRequest& request);
 
 private:
@@ -183,6 +188,21 @@ CUnicodeString CFtpConnection::CImpl::DisplayUrl(const CUnicodeString& path) con
     if (m_port != 21)
         url += u":" + VObj::UnicodeStr(m_port);
     return url + (path.StartsWith(u"/") ? path : u"/" + path);
+}
+
+CRequest CFtpConnection::CImpl::NewRequest(std::string url, const CUnicodeString& path) const {
+    CRequest request;
+    request.Url = std::move(url);
+    request.Subject = DisplayUrl(path);
+    return request;
+}
+
+void CFtpConnection::CImpl::RunCommands(const CUnicodeString& path,
+                                        std::vector<std::string> commands) {
+    CRequest request = NewRequest(RootUrl(), path);
+    request.NoBody = true;
+    request.Commands = std::move(commands);
+    Perform(request);
 }
 
 size_t CFtpConnection::CImpl::OnHeader(char* data, size_t size, size_t count, void* self) {
@@ -365,9 +385,7 @@ void CFtpConnection::Connect(const CUnicodeString& server, int32_t port, const C
     if (!impl.m_curl)
         throw std::bad_alloc();
     try {
-        CRequest request;
-        request.Url = impl.RootUrl();
-        request.Subject = impl.DisplayUrl(u"/");
+        CRequest request = impl.NewRequest(impl.RootUrl(), u"/");
         request.NoBody = true;
         request.Login = true;
         impl.Perform(request);
@@ -403,23 +421,13 @@ void CFtpConnection::Close() {
 void CFtpConnection::CreateDirectory(const CUnicodeString& name) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = m_impl->Resolve(name);
-    CRequest request;
-    request.Url = m_impl->RootUrl();
-    request.Subject = m_impl->DisplayUrl(path);
-    request.NoBody = true;
-    request.Commands = {"MKD " + path.ToUtf8()};
-    m_impl->Perform(request);
+    m_impl->RunCommands(path, {"MKD " + path.ToUtf8()});
 }
 
 void CFtpConnection::RemoveDirectory(const CUnicodeString& name) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = m_impl->Resolve(name);
-    CRequest request;
-    request.Url = m_impl->RootUrl();
-    request.Subject = m_impl->DisplayUrl(path);
-    request.NoBody = true;
-    request.Commands = {"RMD " + path.ToUtf8()};
-    m_impl->Perform(request);
+    m_impl->RunCommands(path, {"RMD " + path.ToUtf8()});
 }
 
 CUnicodeString CFtpConnection::GetCurrentDirectory() const {
@@ -432,9 +440,7 @@ void CFtpConnection::SetCurrentDirectory(const CUnicodeString& name) {
     const CUnicodeString path = m_impl->Resolve(name);
     // The library changes to the folder: the server's answer tells whether
     // it is there.
-    CRequest request;
-    request.Url = m_impl->FolderUrl(path);
-    request.Subject = m_impl->DisplayUrl(path);
+    CRequest request = m_impl->NewRequest(m_impl->FolderUrl(path), path);
     request.NoBody = true;
     m_impl->Perform(request);
     m_impl->m_current = path;
@@ -445,9 +451,7 @@ void CFtpConnection::PutFile(const CUnicodeString& localPath, const CUnicodeStri
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = m_impl->Resolve(remoteName);
     VObj::CFile file(localPath, VObj::CFile::modeRead);
-    CRequest request;
-    request.Url = m_impl->FileUrl(path);
-    request.Subject = m_impl->DisplayUrl(path);
+    CRequest request = m_impl->NewRequest(m_impl->FileUrl(path), path);
     request.Upload = true;
     request.UploadFile = &file;
     m_impl->Perform(request);
@@ -456,9 +460,7 @@ void CFtpConnection::PutFile(const CUnicodeString& localPath, const CUnicodeStri
 void CFtpConnection::PutData(std::string_view bytes, const CUnicodeString& remoteName) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = m_impl->Resolve(remoteName);
-    CRequest request;
-    request.Url = m_impl->FileUrl(path);
-    request.Subject = m_impl->DisplayUrl(path);
+    CRequest request = m_impl->NewRequest(m_impl->FileUrl(path), path);
     request.Upload = true;
     request.UploadData = bytes;
     m_impl->Perform(request);
@@ -467,32 +469,20 @@ void CFtpConnection::PutData(std::string_view bytes, const CUnicodeString& remot
 void CFtpConnection::DeleteFile(const CUnicodeString& name) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = m_impl->Resolve(name);
-    CRequest request;
-    request.Url = m_impl->RootUrl();
-    request.Subject = m_impl->DisplayUrl(path);
-    request.NoBody = true;
-    request.Commands = {"DELE " + path.ToUtf8()};
-    m_impl->Perform(request);
+    m_impl->RunCommands(path, {"DELE " + path.ToUtf8()});
 }
 
 void CFtpConnection::RenameFile(const CUnicodeString& from, const CUnicodeString& to) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString source = m_impl->Resolve(from), target = m_impl->Resolve(to);
-    CRequest request;
-    request.Url = m_impl->RootUrl();
-    request.Subject = m_impl->DisplayUrl(source);
-    request.NoBody = true;
-    request.Commands = {"RNFR " + source.ToUtf8(), "RNTO " + target.ToUtf8()};
-    m_impl->Perform(request);
+    m_impl->RunCommands(source, {"RNFR " + source.ToUtf8(), "RNTO " + target.ToUtf8()});
 }
 
 std::vector<CUnicodeString> CFtpConnection::ListNames(const CUnicodeString& folder) {
     VOBJ_VERIFY(IsOpen());
     const CUnicodeString path = folder.IsEmpty() ? m_impl->m_current : m_impl->Resolve(folder);
     std::string listing;
-    CRequest request;
-    request.Url = m_impl->FolderUrl(path);
-    request.Subject = m_impl->DisplayUrl(path);
+    CRequest request = m_impl->NewRequest(m_impl->FolderUrl(path), path);
     request.Listing = &listing;
     try {
         m_impl->Perform(request);
