@@ -291,10 +291,14 @@ void CBatch::RemoveItems(const CWorkspaceItemList& givenItems, bool quiet) {
         }
         UnregisterItem(*item);
     }
-    if (!pageEvent->IsEmpty())
-        workspace.GetUndoStack().Push(std::move(pageEvent));
-    if (documentEvent)
-        workspace.GetUndoStack().Push(std::move(documentEvent));
+    {
+        // The removal is one step even when no caller opened a group.
+        CUndoGroupScope group(workspace.GetUndoStack());
+        if (!pageEvent->IsEmpty())
+            workspace.GetUndoStack().Push(std::move(pageEvent));
+        if (documentEvent)
+            workspace.GetUndoStack().Push(std::move(documentEvent));
+    }
 
     VObj::CArray<CDocument*> touched;
     for (CWorkspaceItem* item : items) {

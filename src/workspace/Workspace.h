@@ -99,6 +99,8 @@ public:
     // 1..2147483646, then 1 again.
     int32_t NextTaskID();
     int32_t GetCurrentTaskID() const { return m_nextTaskId; }
+    // The counter as the workspace file keeps it.
+    void SetCurrentTaskID(int32_t nextTaskId) { m_nextTaskId = nextTaskId; }
     int32_t NextDocumentSerial() { return m_nextDocumentSerial++; }
     // Setting the flag twice, or clearing it when clear, is an internal error.
     void BeginInternalDrag();

@@ -135,6 +135,8 @@ void CWorkspace::RemoveBatch(CBatch& batch, bool withoutReselection) {
         removed = SwitchCurrentBatch(nullptr);
     }
     if (!removed) {
+        // One step even when no caller opened a group.
+        CUndoGroupScope group(m_undoStack);
         NotifyItemsRemoving(batch, false);
         if (batch.HasExportState())
             m_undoStack.Push(std::make_unique<CBatchExportStateEvent>(batch));
@@ -246,6 +248,9 @@ void CWorkspace::DoMoveItems(const VObj::CArray<TItemMoveRecord>& records, bool 
 
     if (clearClipboard)
         ClearClipboard();
+    // The move with the parameter changes and renames it causes is one
+    // step even when no caller opened a group.
+    CUndoGroupScope group(m_undoStack);
     NotifyItemsRemoving(items, keepSelection);
 
     VObj::CArray<CDocument*> touched;
