@@ -185,7 +185,9 @@ public:
     void GetSelectedItems(CWorkspaceItemList& items) const;
     // Whether the item may join the current selection.
     bool CanSelectTogether(const CWorkspaceItem& item) const;
-    // Sets one item's flag under the selection rules, without notices.
+    // Sets one item's flag under the selection rules, without notices; an
+    // item of another kind, or of another batch than the selected ones, is
+    // an internal error.
     void SetItemSelected(CWorkspaceItem* item, bool select);
     // Clicks and keys: the item alone, added (add), or the range from the
     // current item (range); without range the item becomes the current
@@ -236,6 +238,8 @@ private:
     VObj::CUnicodeString m_currentBatchTypeUID;
     int32_t m_selectedCount = 0;
     TItemKind m_selectionKind = ikWorkspace;
+    // The batch all selected items belong to; null when none is selected.
+    CBatch* m_selectionBatch = nullptr;
     CWorkspaceItem* m_currentItem = nullptr;
     bool m_deferNotices = false;
     CWorkspaceItemList m_pendingSelected;

@@ -315,6 +315,8 @@ void CWorkspace::DoMoveItems(const VObj::CArray<TItemMoveRecord>& records, bool 
         targetBatch->RenumberDocuments();
     NotifyItemsChanged(*targetBatch);
     SetCurrentBatch(targetBatch);
+    if (keepSelection && m_selectedCount > 0)
+        m_selectionBatch = GetFirstSelectedItem()->GetBatch();
     NotifySelectionChanged(items);
     m_undoStack.Push(std::make_unique<CWorkspaceItemMoveEvent>(*this, std::move(inverse)));
     for (int k = 0; k < items.Size(); ++k) {

@@ -71,8 +71,7 @@ bool CWorkspace::CanSelectTogether(const CWorkspaceItem& item) const {
         return true;
     if (item.GetKind() != m_selectionKind || m_selectionKind == ikBatch)
         return false;
-    CWorkspaceItem* first = GetFirstSelectedItem();
-    return first && item.GetBatch() == first->GetBatch();
+    return item.GetBatch() == m_selectionBatch;
 }
 
 void CWorkspace::SetItemSelected(CWorkspaceItem* item, bool select) {
@@ -82,13 +81,17 @@ void CWorkspace::SetItemSelected(CWorkspaceItem* item, bool select) {
     if (m_selectedCount == 0) {
         VOBJ_VERIFY(select);
         m_selectionKind = item->GetKind();
+        m_selectionBatch = item->GetBatch();
     } else if (select) {
-        VOBJ_VERIFY(item->GetKind() == m_selectionKind && m_selectionKind != ikBatch);
+        VOBJ_VERIFY(item->GetKind() == m_selectionKind && m_selectionKind != ikBatch &&
+                    item->GetBatch() == m_selectionBatch);
     }
     item->SetSelected(select);
     m_selectedCount += select ? 1 : -1;
-    if (m_selectedCount == 0)
+    if (m_selectedCount == 0) {
         m_selectionKind = ikWorkspace;
+        m_selectionBatch = nullptr;
+    }
     if (select && item->GetBatch() != m_currentBatch)
         SetCurrentBatch(item->GetBatch());
 }
@@ -271,6 +274,7 @@ void CWorkspace::DeselectSubtree(CWorkspaceItem& item, CWorkspaceItemList& desel
 void CWorkspace::RecomputeSelection() {
     m_selectedCount = 0;
     m_selectionKind = ikWorkspace;
+    m_selectionBatch = nullptr;
     CWorkspaceItem* first = nullptr;
     // Flags a file set against the rules (mixed kinds, several batches)
     // are dropped, keeping those that go with the first selected item.
@@ -292,6 +296,7 @@ void CWorkspace::RecomputeSelection() {
         return;
     m_selectionKind = first->GetKind();
     CBatch* batch = first->GetBatch();
+    m_selectionBatch = batch;
     SetCurrentBatch(batch);
     SetCurrentBatchTypeUID(batch->GetTypeUID(false));
 }

@@ -185,6 +185,7 @@ TEST_F(Selection, ClickedItem_ReleaseSelectsAloneAndDragKeepsTheSelection) {
 TEST_F(Selection, RuleViolations_AreInternalErrors) {
     Ws().SetItemSelected(P[0], true);
     EXPECT_THROW(Ws().SetItemSelected(D1, true), VObj::CInternalError);
+    EXPECT_THROW(Ws().SetItemSelected(P[6], true), VObj::CInternalError) << "another batch";
     EXPECT_THROW(Ws().SelectItem(nullptr, false, false), VObj::CInternalError);
     EXPECT_THROW(Ws().ToggleSelection({}), VObj::CInternalError);
     EXPECT_EQ(Ws().GetSelectedCount(), 1);
