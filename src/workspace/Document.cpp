@@ -1,6 +1,5 @@
 #include "workspace/Document.h"
 
-#include "foundation/IndexSet.h"
 #include "foundation/XmlSerialization.h"
 #include "platform/veltobj/Exception.h"
 #include "resources/messages/workspace.h"
@@ -35,13 +34,6 @@ std::unique_ptr<CWorkspaceItem> CDocument::CreateChild(TItemKind kind) {
     if (kind != ikPage)
         VObj::GenerateCheck(ERR_PL_WORKSPACE_CORRUPTED);
     return std::make_unique<CPage>(-1, 0, -1, 0, CPageSourceInfo());
-}
-
-void CDocument::SetExportedBy(int32_t taskId, bool exported) {
-    if (exported)
-        m_exportedBy.Set(taskId);
-    else
-        m_exportedBy.Delete(taskId);
 }
 
 TItemPosition CDocument::GetPosition() const {
@@ -89,14 +81,8 @@ bool CDocument::Serialize(Xml::CElement element, bool loading, bool templateMode
     if (full && (loading || m_selected))
         SerializeAttributeValue(element, loading, m_selected, u"Selected");
     m_registrationParams.Serialize(element, loading, templateMode && !loading, false);
-    if (loading) {
-        CUnicodeString tasks;
-        m_exportedBy.DeleteAll();
-        if (GetXmlAttribute(element, u"ExportedByTasks", tasks))
-            StringToIndexSet(tasks, m_exportedBy);
-    } else if (full && !m_exportedBy.IsEmpty()) {
-        SetXmlAttribute(element, u"ExportedByTasks", IndexSetToString(m_exportedBy));
-    }
+    if (full)
+        SerializeExportedBy(element, loading);
     SerializeChildren(element, loading, templateMode);
     CUnicodeString message;
     if (loading && !CheckItemName(m_name, message))

@@ -1,10 +1,9 @@
 #pragma once
 
-#include "foundation/HashTable.h"
 #include "platform/veltobj/UnicodeString.h"
+#include "workspace/MarkableItem.h"
 #include "workspace/Priority.h"
 #include "workspace/RegistrationParam.h"
-#include "workspace/WorkspaceItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -15,7 +14,7 @@
 // workspace, names it in undo events and the batch's index. Renaming and
 // reprioritising are undoable and refused while the batch is exported
 // (ERR_PL_MODIFY_EXPORTING_BATCH). Main thread only.
-class CDocument : public CWorkspaceItem {
+class CDocument : public CMarkableItem {
 public:
     // Copies the parameters and fills in their value macros (date, time,
     // computer, station and operator of the creation).
@@ -36,12 +35,6 @@ public:
     std::unique_ptr<CWorkspaceItem> CreateChild(TItemKind kind) override;
     bool IsSelected() const override { return m_selected; }
     void SetSelected(bool selected) override { m_selected = selected; }
-    bool IsExportedBy(int32_t taskId) const override { return m_exportedBy.Has(taskId); }
-    void SetExportedBy(int32_t taskId, bool exported) override;
-    void ClearExportedBy() override { m_exportedBy.DeleteAll(); }
-    const VObj::CHashTable<int32_t>& GetExportedBy() const { return m_exportedBy; }
-    TClipboardState GetClipboardState() const override { return m_clipboardState; }
-    void SetClipboardState(TClipboardState state) override { m_clipboardState = state; }
     TItemPosition GetPosition() const override;
 
     const VObj::CUnicodeString& GetName() const { return m_name; }
@@ -71,7 +64,5 @@ private:
     VObj::CUnicodeString m_barcode;
     int32_t m_index = -1;
     bool m_selected = false;
-    TClipboardState m_clipboardState = csNone;
-    VObj::CHashTable<int32_t> m_exportedBy;
     CRegistrationParams m_registrationParams;
 };

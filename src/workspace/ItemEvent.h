@@ -17,6 +17,13 @@ protected:
         VOBJ_VERIFY(item);
         return *item;
     }
+    // The batch of the item a record's place names (which must exist).
+    CBatch& FindPlaceBatch(const TItemPosition& position) const {
+        VOBJ_VERIFY(position.BatchIndex != -1);
+        CWorkspaceItem* place = m_workspace.GetItemAt(position);
+        VOBJ_VERIFY(place && place->GetKind() != ikWorkspace);
+        return *place->GetBatch();
+    }
 
     CWorkspace& m_workspace;
 };

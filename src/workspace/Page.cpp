@@ -1,6 +1,5 @@
 #include "workspace/Page.h"
 
-#include "foundation/IndexSet.h"
 #include "foundation/SharedDefs.h"
 #include "foundation/XmlSerialization.h"
 #include "platform/pixmere/ImagingObjects.h"
@@ -91,13 +90,6 @@ CDocument* CPage::GetDocument() const {
 
 std::unique_ptr<CWorkspaceItem> CPage::CreateChild(TItemKind) {
     VObj::GenerateCheck(ERR_PL_WORKSPACE_CORRUPTED);
-}
-
-void CPage::SetExportedBy(int32_t taskId, bool exported) {
-    if (exported)
-        m_exportedBy.Set(taskId);
-    else
-        m_exportedBy.Delete(taskId);
 }
 
 TItemPosition CPage::GetPosition() const {
@@ -283,14 +275,8 @@ bool CPage::Serialize(Xml::CElement element, bool loading, bool templateMode) {
         SerializeAttributeValue(element, loading, m_rawIndex, u"RawIndex");
     if (full && (loading || m_selected))
         SerializeAttributeValue(element, loading, m_selected, u"Selected");
-    if (loading) {
-        CUnicodeString tasks;
-        m_exportedBy.DeleteAll();
-        if (GetXmlAttribute(element, u"ExportedByTasks", tasks))
-            StringToIndexSet(tasks, m_exportedBy);
-    } else if (full && !m_exportedBy.IsEmpty()) {
-        SetXmlAttribute(element, u"ExportedByTasks", IndexSetToString(m_exportedBy));
-    }
+    if (full)
+        SerializeExportedBy(element, loading);
     if (loading || !m_source.SourceDetails.IsEmpty())
         SerializeChildValue(element, loading, m_source.SourceDetails, u"SourceDetails");
     if (loading || !m_source.SourcePath.IsEmpty())

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "foundation/HashTable.h"
 #include "platform/pixmere/ImageInterfaces.h"
 #include "platform/veltobj/Geometry.h"
 #include "platform/veltobj/Object.h"
 #include "platform/veltobj/UnicodeString.h"
+#include "workspace/MarkableItem.h"
 #include "workspace/PageSourceInfo.h"
-#include "workspace/WorkspaceItem.h"
 
 #include <cstdint>
 #include <memory>
@@ -21,7 +20,7 @@ class CDocument;
 // batch type's limits. Files that cannot be read make the page missing (a
 // warning the first time, then the A4 placeholder rectangle). Main thread
 // only.
-class CPage : public CWorkspaceItem {
+class CPage : public CMarkableItem {
 public:
     CPage(int32_t rawId, int32_t rawIndex, int32_t imageId, int32_t imageVersion,
           CPageSourceInfo source);
@@ -37,12 +36,6 @@ public:
     std::unique_ptr<CWorkspaceItem> CreateChild(TItemKind kind) override;
     bool IsSelected() const override { return m_selected; }
     void SetSelected(bool selected) override { m_selected = selected; }
-    bool IsExportedBy(int32_t taskId) const override { return m_exportedBy.Has(taskId); }
-    void SetExportedBy(int32_t taskId, bool exported) override;
-    void ClearExportedBy() override { m_exportedBy.DeleteAll(); }
-    const VObj::CHashTable<int32_t>& GetExportedBy() const { return m_exportedBy; }
-    TClipboardState GetClipboardState() const override { return m_clipboardState; }
-    void SetClipboardState(TClipboardState state) override { m_clipboardState = state; }
     // Raises ERR_PL_PAGE_FILE_DELETED for a page without image id.
     TItemPosition GetPosition() const override;
     // The document the page lies in; null for a loose page.
@@ -97,10 +90,8 @@ private:
     VObj::CRect m_imageRect;
     bool m_imageRectKnown = false;
     bool m_selected = false;
-    TClipboardState m_clipboardState = csNone;
     int32_t m_imageVersion;
     bool m_imageMissing = false;
-    VObj::CHashTable<int32_t> m_exportedBy;
     CPageSourceInfo m_source;
     VObj::CUnicodeString m_sizeWarning;
 };

@@ -41,11 +41,9 @@ CDocumentsRestoreEvent::CDocumentsRestoreEvent(CWorkspace& workspace, bool quiet
     : CItemEvent(workspace), m_quiet(quiet) {}
 
 void CDocumentsRestoreEvent::Undo() {
-    VOBJ_VERIFY(!m_records.IsEmpty() && m_records[0].Position.BatchIndex != -1);
-    CWorkspaceItem* place = m_workspace.GetItemAt(m_records[0].Position);
-    VOBJ_VERIFY(place && place->GetKind() != ikWorkspace);
+    VOBJ_VERIFY(!m_records.IsEmpty());
     VObj::CArray<CDocument*> documents;
-    place->GetBatch()->InsertDocuments(m_records, documents, nullptr, m_quiet);
+    FindPlaceBatch(m_records[0].Position).InsertDocuments(m_records, documents, nullptr, m_quiet);
     CWorkspaceItemList items;
     for (CDocument* document : documents)
         items.Add(document);
@@ -65,11 +63,9 @@ CPagesRestoreEvent::~CPagesRestoreEvent() {
 }
 
 void CPagesRestoreEvent::Undo() {
-    VOBJ_VERIFY(!m_records.IsEmpty() && m_records[0].Position.BatchIndex != -1);
-    CWorkspaceItem* place = m_workspace.GetItemAt(m_records[0].Position);
-    VOBJ_VERIFY(place && place->GetKind() != ikWorkspace);
+    VOBJ_VERIFY(!m_records.IsEmpty());
     VObj::CArray<CPage*> pages;
-    place->GetBatch()->InsertPages(m_records, pages, m_quiet);
+    FindPlaceBatch(m_records[0].Position).InsertPages(m_records, pages, m_quiet);
     // The pages hold their ids again.
     m_records.RemoveAll();
     if (m_quiet)
