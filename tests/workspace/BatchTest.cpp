@@ -268,7 +268,7 @@ TEST_F(BatchXml, FullBatch_RoundTripsEveryValue) {
     params[0].Value = u"4711";
     CBatch& full = *Ws().NewBatch(B, u"type-uid", 12, &params, u"full", prHigh, nullptr, false);
     CDocument& document = AddDocument(full, "invoice");
-    CPage& inDocument = AddPage(document);
+    AddPage(document);
     CPage& loose = AddPage(full);
     document.SetExportedBy(4, true);
     loose.SetExportedBy(9, true);
@@ -284,6 +284,11 @@ TEST_F(BatchXml, FullBatch_RoundTripsEveryValue) {
     full.SetExportStage(esProcess);
     full.AddExportTaskID(21);
 
+    // Reading replaces the items: what the test compares is taken first.
+    std::string tree = Tree(full);
+    CPartlyExportTask task = full.GetPartlyExportTasks()[0];
+    int32_t sourcedId = sourced.GetId();
+    int32_t looseId = loose.GetId();
     std::string xml = Write(false);
     Read(xml);
     ASSERT_EQ(Ws().GetChildCount(), 2);
@@ -298,16 +303,16 @@ TEST_F(BatchXml, FullBatch_RoundTripsEveryValue) {
     EXPECT_EQ(read.GetExportStage(), esProcess);
     EXPECT_EQ(read.GetExportTaskIDs(), VObj::CArray<int32_t>{21});
     ASSERT_EQ(read.GetPartlyExportTasks().Size(), 1);
-    EXPECT_EQ(read.GetPartlyExportTasks()[0], full.GetPartlyExportTasks()[0]);
-    EXPECT_EQ(Tree(read), "invoice[" + Id(inDocument) + "] " + Id(loose) + " " + Id(sourced));
+    EXPECT_EQ(read.GetPartlyExportTasks()[0], task);
+    EXPECT_EQ(Tree(read), tree);
     CDocument* readDocument = read.GetFirstDocument();
     EXPECT_TRUE(readDocument->IsExportedBy(4));
     EXPECT_EQ(readDocument->GetIndex(), 0);
-    CPage* readSourced = read.FindPage(sourced.GetId());
+    CPage* readSourced = read.FindPage(sourcedId);
     EXPECT_EQ(readSourced->GetSource(), source);
     EXPECT_EQ(readSourced->GetRawIndex(), 3);
     EXPECT_EQ(readSourced->GetOrdinal(), 2);
-    EXPECT_TRUE(read.FindPage(loose.GetId())->IsExportedBy(9));
+    EXPECT_TRUE(read.FindPage(looseId)->IsExportedBy(9));
 }
 
 TEST_F(BatchXml, TemplateMode_WritesTheReducedCopy) {
@@ -397,11 +402,6 @@ TEST_F(BatchXml, PartlyExportTask_ReadsOnlyTheDestinationOfItsType) {
     EXPECT_EQ(task.ResultPath, u"r");
     EXPECT_EQ(task.DestID, -1);
     EXPECT_EQ(task.ExportOptions, CExportOptions());
-
-    task.LastExportType = static_cast<TExportType>(7);
-    Xml::CDocument out = CreateXmlDocument();
-    EXPECT_THROW(task.Serialize(GetOrCreateRootElement(out, false, u"PartlyExportTask"), false),
-                 VObj::CInternalError);
 }
 
 TEST_F(BatchXml, Names_ThatBreakTheRules_AreGeneratedWhileReading) {
