@@ -164,7 +164,10 @@ VObj::CPtr<IImage> CImageServices::Modify(const VObj::CPtr<IImage>& image,
         VObj::CRect bounds;
         for (const VObj::CRect& r : regions)
             bounds = bounds.United(r);
-        pix = CropPix(source, bounds);
+        // Images never change, so a cut of the whole image is the image.
+        const VObj::CRect whole(0, 0, pixGetWidth(source), pixGetHeight(source));
+        if (bounds.Intersected(whole) != whole)
+            pix = CropPix(source, bounds);
     }
     const CRational scale = modification.GetScale();
     if (scale.Numerator != scale.Denominator)

@@ -144,6 +144,12 @@ void CFile::SetLength(int64_t length) {
         ThrowFileException(errno, m_path);
 }
 
+void CFile::SetPermissions(unsigned mode) {
+    VOBJ_VERIFY(m_fd >= 0);
+    if (::fchmod(m_fd, static_cast<mode_t>(mode)) != 0)
+        ThrowFileException(errno, m_path);
+}
+
 bool CFile::TryLock(bool exclusive) {
     VOBJ_VERIFY(m_fd >= 0);
     for (;;) {

@@ -64,6 +64,9 @@ public:
     void Flush() override; // fsync
     void Close() override;
     void SetLength(int64_t length);
+    // Permission bits of the open file (a temporary file made 0600 that
+    // becomes a file for others to read).
+    void SetPermissions(unsigned mode);
     CUnicodeString GetFileName() const override { return m_path; }
 
     // Advisory lock of the whole file (flock); TryLock answers false when

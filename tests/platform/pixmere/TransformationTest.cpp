@@ -162,6 +162,12 @@ TEST(Documents, Modify_CutsTheRegionsThenScales) {
               (CImageInfo{2, 2, 19, 19, ctColor}));
     auto none = VObj::CreateObject<IImageModification>(ImageModificationName);
     EXPECT_EQ(services->Modify(image, *none), image);
+    // A cut of the whole image (or more) is the image itself.
+    auto whole = VObj::CreateObject<IImageModification>(ImageModificationName);
+    whole->SetRegions({{0, 0, 64, 32}, {0, 0, 80, 8}});
+    EXPECT_EQ(services->Modify(image, *whole), image);
+    whole->SetScale({1, 2});
+    EXPECT_EQ(services->Modify(image, *whole)->GetInfo(), (CImageInfo{32, 16, 150, 150, ctColor}));
 }
 
 TEST(Documents, Bitmap_GivesOpaqueRgbPixels) {
