@@ -7,6 +7,7 @@
 #include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
+#include "resources/messages/pdf.h"
 #include "resources/messages/workspace.h"
 #include "workspace/Batch.h"
 #include "workspace/BatchType.h"

@@ -1,6 +1,7 @@
 #include "workspace/UndoStack.h"
 
 #include "platform/veltobj/Exception.h"
+#include "resources/messages/pdf.h"
 #include "resources/messages/workspace.h"
 #include "support/WarningRecorder.h"
 

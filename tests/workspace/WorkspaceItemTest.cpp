@@ -1,6 +1,7 @@
 #include "WorkspaceFixture.h"
 
 #include "foundation/XmlSerialization.h"
+#include "resources/messages/pdf.h"
 #include "resources/messages/workspace.h"
 
 namespace {
