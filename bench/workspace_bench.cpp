@@ -12,6 +12,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -110,10 +111,15 @@ void Workspace_TreeMemory(benchmark::State& state) {
     UseScratchStation();
     for (auto _ : state) {
         long long before = StatusValue("VmRSS:");
+        size_t heapBefore = mallinfo2().uordblks;
         auto workspace = std::make_unique<CWorkspace>(nullptr);
         Build(*workspace);
         long long after = StatusValue("VmRSS:");
-        state.counters["tree_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
+        // The heap the tree holds (with its 32 undo steps), and how far the
+        // process's resident memory grew for it.
+        state.counters["tree_heap_MB"] =
+            static_cast<double>(mallinfo2().uordblks - heapBefore) / (1024.0 * 1024.0);
+        state.counters["rss_growth_MB"] = static_cast<double>(after - before) / (1024.0 * 1024.0);
         state.counters["peak_process_MB"] =
             static_cast<double>(StatusValue("VmHWM:")) / (1024.0 * 1024.0);
         state.counters["pages"] = PageCount;
