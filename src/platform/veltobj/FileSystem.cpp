@@ -427,6 +427,12 @@ CUnicodeString GetCurrentDir() {
     return ec ? CUnicodeString(u"/") : FromFs(p);
 }
 
+CUnicodeString GetProgramPath() {
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? CUnicodeString() : FromFs(p);
+}
+
 CUnicodeString GetUserName() {
     struct passwd pw {};
     struct passwd* result = nullptr;

@@ -105,6 +105,8 @@ enum TSpecialFolder {
 CUnicodeString GetSpecialFolder(int folder, bool create = false);
 CUnicodeString GetTemporaryDir();
 CUnicodeString GetCurrentDir();
+// The running program's file, absolute; empty when the system cannot tell.
+CUnicodeString GetProgramPath();
 CUnicodeString GetUserName();
 // The computer's host name ("localhost" when the system gives none).
 CUnicodeString GetComputerName();
