@@ -1,5 +1,6 @@
 #include "export/PdfObjectTree.h"
 
+#include "export/PdfContentStream.h"
 #include "export/PdfHintStream.h"
 #include "export/PdfImageEncoding.h"
 #include "export/PdfPagePicture.h"
@@ -104,15 +105,15 @@ void CPDFData::WriteReference(int32_t number) {
     WriteText(" 0 R ");
 }
 
-void CPDFData::WriteRectangle(int64_t left, int64_t top, int64_t right, int64_t bottom) {
+void CPDFData::WriteRectangle(const VObj::CRect& thousandths) {
     WriteText("[ ");
-    WriteNumber(left);
+    WriteText(FormatPdfNumber(thousandths.left, 1000));
     WriteByte(' ');
-    WriteNumber(top);
+    WriteText(FormatPdfNumber(thousandths.top, 1000));
     WriteByte(' ');
-    WriteNumber(right);
+    WriteText(FormatPdfNumber(thousandths.right, 1000));
     WriteByte(' ');
-    WriteNumber(bottom);
+    WriteText(FormatPdfNumber(thousandths.bottom, 1000));
     WriteText(" ] \r");
 }
 
@@ -244,8 +245,9 @@ void CPDFPage::Write(VObj::CFile& source, int64_t& offsetCounter) {
     WriteText("/Parent ");
     WriteReference(root.GetPages().GetNumber());
     WriteText("\r/MediaBox ");
-    WriteRectangle(m_rect.left / 1000, m_rect.top / 1000, m_rect.right / 1000,
-                   m_rect.bottom / 1000);
+    // In the number form of the content stream: whole points would cut up
+    // to a point off the picture at the top and right edge.
+    WriteRectangle(m_rect);
     WriteText("/Resources ");
     WriteReference(resources->GetNumber());
     WriteText("\r/Contents ");

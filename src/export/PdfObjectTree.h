@@ -99,8 +99,9 @@ protected:
     void EndStream() { WriteText("\rendstream\r"); }
     // "n 0 R "
     void WriteReference(int32_t number);
-    // "[ left top right bottom ] \r"
-    void WriteRectangle(int64_t left, int64_t top, int64_t right, int64_t bottom);
+    // "[ left top right bottom ] \r" from thousandths of a point, each in
+    // the number form of the content stream (FormatPdfNumber).
+    void WriteRectangle(const VObj::CRect& thousandths);
     // "/key /value \r" and "/key value \r"
     void WriteNameEntry(std::string_view key, std::string_view value);
     void WriteNumberEntry(std::string_view key, int64_t value);

@@ -232,7 +232,7 @@ TEST_F(PdfWriterTest, A4Page_HasTheMediaBoxAndContentStreamOfItsSize) {
         Write({TestSupport::MakeImage(Image::ctBlackWhite, 2480, 3508,
                                       std::vector<uint32_t>(size_t(2480) * 3508, 0), 300, 300)},
               Params(Image::ctBlackWhite)));
-    EXPECT_NE(bytes.find("/MediaBox [ 0 0 595 841 ] \r"), std::string::npos);
+    EXPECT_NE(bytes.find("/MediaBox [ 0 0 595.200 841.920 ] \r"), std::string::npos);
     EXPECT_NE(bytes.find("stream\r\nq\r595.200 0 0 841.920 0 0 cm \r/im1 Do\rQ \r\rendstream"),
               std::string::npos);
     EXPECT_NE(bytes.find("/Keywords ()\r>>\rendobj\r"), std::string::npos);
@@ -320,9 +320,10 @@ TEST_F(PdfWriterTest, Quality_IsTheOneTheJpegPagesAreEncodedWith) {
 
 TEST_F(PdfWriterTest, GoldenTwoPageFile_WithoutCreationTime) {
     PDFDontWriteCreationTime.Set(true);
+    // 100 dpi: page sizes in fractions of a point (34.560 by 46.080).
     const std::string bytes =
-        ReadBytes(Write({TestSupport::MakePatternImage(Image::ctBlackWhite, 48, 64, 72, 72, 1),
-                         TestSupport::MakePatternImage(Image::ctBlackWhite, 48, 64, 72, 72, 2)},
+        ReadBytes(Write({TestSupport::MakePatternImage(Image::ctBlackWhite, 48, 64, 100, 100, 1),
+                         TestSupport::MakePatternImage(Image::ctBlackWhite, 48, 64, 100, 100, 2)},
                         Params(Image::ctBlackWhite)));
     const CUnicodeString golden = PAPERLANE_TEST_DATA_DIR "/pdf/two-pages.pdf";
     if (std::getenv("PAPERLANE_UPDATE_GOLDEN"))
