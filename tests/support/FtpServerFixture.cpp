@@ -29,9 +29,9 @@ except ImportError:
     print("missing", flush=True)
     sys.exit(3)
 logging.disable(logging.CRITICAL)
-root, user, password, anonymous = sys.argv[1:5]
+root, user, password, anonymous, perm = sys.argv[1:6]
 authorizer = DummyAuthorizer()
-authorizer.add_user(user, password, root, perm="elradfmwMT")
+authorizer.add_user(user, password, root, perm=perm)
 if anonymous == "1":
     authorizer.add_anonymous(root, perm="elradfmwMT")
 class Handler(FTPHandler):
@@ -78,7 +78,8 @@ bool CFtpServerFixture::Start(const std::string& root, const COptions& options) 
                                      root,
                                      options.User,
                                      options.Password,
-                                     options.Anonymous ? "1" : "0"};
+                                     options.Anonymous ? "1" : "0",
+                                     options.Permissions};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

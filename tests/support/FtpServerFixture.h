@@ -15,6 +15,9 @@ public:
         std::string User = "user";
         std::string Password = "secret";
         bool Anonymous = false;
+        // The user's rights in pyftpdlib's letters (all of them by default;
+        // without "l" every listing is refused).
+        std::string Permissions = "elradfmwMT";
     };
 
     CFtpServerFixture() = default;

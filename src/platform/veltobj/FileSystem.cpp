@@ -202,6 +202,14 @@ void MakeDir(const CUnicodeString& path, unsigned mode) {
         Fail(ENOTDIR, path);
 }
 
+bool MakeNewDir(const CUnicodeString& path, unsigned mode) {
+    if (::mkdir(Native(path).c_str(), mode) == 0)
+        return true;
+    if (errno == EEXIST)
+        return false;
+    Fail(errno, path);
+}
+
 void Remove(const CUnicodeString& path) {
     if (::unlink(Native(path).c_str()) != 0)
         Fail(errno, path);

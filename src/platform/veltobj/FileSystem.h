@@ -52,6 +52,10 @@ bool Exists(const CUnicodeString& path);
 
 // Creates the folder and its missing parents; an existing folder is fine.
 void MakeDir(const CUnicodeString& path, unsigned mode = 0755);
+// Creates one folder whose parent exists, only when nothing of that name
+// is there yet: false when the name is taken (by anything), so that two
+// writers never share a new folder. Other failures raise.
+bool MakeNewDir(const CUnicodeString& path, unsigned mode = 0755);
 void Remove(const CUnicodeString& path);
 bool RemoveIgnoreErrors(const CUnicodeString& path);
 // Removes a folder with everything in it.

@@ -40,6 +40,16 @@ TEST(FileSystem, IsInside_IsLexicalAndRejectsEscapes) {
     EXPECT_FALSE(FS::IsInside("/export/root", "/export/rootless/x"));
 }
 
+TEST(FileSystem, MakeNewDir_TakesOnlyAFreeName) {
+    TestSupport::CTempFolder dir;
+    EXPECT_TRUE(FS::MakeNewDir(dir.File("batch")));
+    EXPECT_TRUE(FS::AccessDir(dir.File("batch")));
+    EXPECT_FALSE(FS::MakeNewDir(dir.File("batch")));
+    dir.Write("file", "x");
+    EXPECT_FALSE(FS::MakeNewDir(dir.File("file")));
+    EXPECT_THROW(FS::MakeNewDir(dir.File("missing/batch")), VObj::CFileException);
+}
+
 TEST(FileSystem, WriteFileAtomic_ReplacesWholeAndLeavesNoTemporary) {
     TestSupport::CTempFolder dir;
     VObj::CUnicodeString path = dir.File("a.xml");

@@ -1,0 +1,3 @@
+#include "export/MessageException.h"
+
+CMessageException::CMessageException(VObj::CUnicodeString text) : m_text(std::move(text)) {}
