@@ -2,6 +2,7 @@
 
 #include "export/BatchDescriptionFile.h"
 #include "export/BatchExporter.h"
+#include "foundation/PtrOwner.h"
 #include "foundation/SharedDefs.h"
 #include "platform/inet/FtpConnection.h"
 #include "platform/inet/InternetException.h"
@@ -49,18 +50,6 @@ CUnicodeString UrlWithoutCredentials(const CUnicodeString& url) {
 CUnicodeString Join(const CUnicodeString& folder, const CUnicodeString& name) {
     return FS::NormalizePath(folder + u"/" + name);
 }
-
-// Clears a flag when the scope ends.
-class CFlagScope {
-public:
-    explicit CFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CFlagScope() { m_flag = false; }
-    CFlagScope(const CFlagScope&) = delete;
-    CFlagScope& operator=(const CFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -240,7 +229,7 @@ bool CFtpExportDestination::HasEntry(const CUnicodeString& folder, const CUnicod
 bool CFtpExportDestination::RemoveRemote(const CUnicodeString& path) {
     if (!m_connection)
         return false;
-    CFlagScope removing(m_removing);
+    CLock<CBoolLocker> removing(m_removing);
     try {
         if (m_transferCancelled && !Reconnect())
             return false;
