@@ -79,8 +79,7 @@ void WriteExportTaskFile(bool taskFile, int32_t taskId, TExportType type, CBatch
                          const CExportOptions* options, const CUnicodeString& resultPath,
                          const CUnicodeString& time, const CUnicodeString& notes,
                          const VObj::CHashTable<int32_t>& exportedItemIndices,
-                         const CUnicodeString& itemToRemove, int32_t destinationId,
-                         bool success) {
+                         const CUnicodeString& itemToRemove, int32_t destinationId, bool success) {
     Xml::CDocument document = CreateXmlDocument();
     Xml::CElement root =
         GetOrCreateRootElement(document, false, taskFile ? TaskRootName : ResultRootName);
@@ -136,20 +135,30 @@ bool ReadExportTaskFile(bool taskFile, int32_t taskId, TExportType& type, CBatch
     return true;
 }
 
-void CExportTaskFiles::WritePendingTaskFile(int32_t taskId, CBatch& batch,
-                                            const CExportTaskFileContent& content) {
-    WriteExportTaskFile(true, taskId, content.ExportType, &batch, &content.ExportOptions,
+void WriteExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,
+                         const CExportTaskFileContent& content) {
+    WriteExportTaskFile(taskFile, taskId, content.ExportType, batch, &content.ExportOptions,
                         content.ResultPath, content.Time, content.Notes,
                         content.ExportedItemIndices, content.ItemToRemove, content.DestID,
                         content.Success);
 }
 
+bool ReadExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,
+                        CExportTaskFileContent& content) {
+    return ReadExportTaskFile(taskFile, taskId, content.ExportType, batch, &content.ExportOptions,
+                              content.ResultPath, content.Time, content.Notes,
+                              content.ExportedItemIndices, content.ItemToRemove, content.DestID,
+                              content.Success);
+}
+
+void CExportTaskFiles::WritePendingTaskFile(int32_t taskId, CBatch& batch,
+                                            const CExportTaskFileContent& content) {
+    WriteExportTaskFile(true, taskId, &batch, content);
+}
+
 bool CExportTaskFiles::ReadTaskResultFile(int32_t taskId, CExportTaskFileContent& content) {
     try {
-        return ReadExportTaskFile(false, taskId, content.ExportType, nullptr,
-                                  &content.ExportOptions, content.ResultPath, content.Time,
-                                  content.Notes, content.ExportedItemIndices,
-                                  content.ItemToRemove, content.DestID, content.Success);
+        return ReadExportTaskFile(false, taskId, nullptr, content);
     } catch (const VObj::CException& error) {
         VObj::Warning(error);
         return false;

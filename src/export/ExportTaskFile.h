@@ -45,10 +45,15 @@ bool ReadExportTaskFile(bool taskFile, int32_t taskId, TExportType& type, CBatch
                         CExportOptions* options, VObj::CUnicodeString& resultPath,
                         VObj::CUnicodeString& time, VObj::CUnicodeString& notes,
                         VObj::CHashTable<int32_t>& exportedItemIndices,
-                        VObj::CUnicodeString& itemToRemove, int32_t& destinationId,
-                        bool& success);
+                        VObj::CUnicodeString& itemToRemove, int32_t& destinationId, bool& success);
 
-// The workspace's task files over the two routines above; the station
+// The same with the values in one record, the options always given.
+void WriteExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,
+                         const CExportTaskFileContent& content);
+bool ReadExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,
+                        CExportTaskFileContent& content);
+
+// The workspace's task files over the routines above; the station
 // installs one with SetExportTaskFiles at start-up. A result file that
 // cannot be read is deleted and reported as a warning, and answers false.
 class CExportTaskFiles : public IExportTaskFiles {

@@ -18,29 +18,21 @@ namespace {
 using VObj::CUnicodeString;
 namespace FS = VObj::FileSystem;
 
-// Everything a task or result file carries besides the batch, with values
-// that differ from what the tests preset in the reader's variables.
-struct CValues {
-    TExportType Type = etFolder;
-    CExportOptions Options;
-    CUnicodeString ResultPath, Time, Notes, ItemToRemove;
-    VObj::CHashTable<int32_t> Indices;
-    int32_t DestID = -1;
-    bool Success = false;
-};
+using CValues = CExportTaskFileContent;
 
 class ExportTaskFile : public CWorkspaceFixture {
 protected:
     void Write(bool taskFile, int32_t taskId, const CValues& v, CBatch* batch = nullptr,
                bool withOptions = true) {
-        WriteExportTaskFile(taskFile, taskId, v.Type, batch, withOptions ? &v.Options : nullptr,
-                            v.ResultPath, v.Time, v.Notes, v.Indices, v.ItemToRemove, v.DestID,
-                            v.Success);
+        if (withOptions)
+            WriteExportTaskFile(taskFile, taskId, batch, v);
+        else
+            WriteExportTaskFile(taskFile, taskId, v.ExportType, batch, nullptr, v.ResultPath,
+                                v.Time, v.Notes, v.ExportedItemIndices, v.ItemToRemove, v.DestID,
+                                v.Success);
     }
     bool Read(bool taskFile, int32_t taskId, CValues& v, CBatch* batch = nullptr) {
-        return ReadExportTaskFile(taskFile, taskId, v.Type, batch, &v.Options, v.ResultPath,
-                                  v.Time, v.Notes, v.Indices, v.ItemToRemove, v.DestID,
-                                  v.Success);
+        return ReadExportTaskFile(taskFile, taskId, batch, v);
     }
     static bool FileExists(int32_t taskId, bool taskFile) {
         return FS::AccessFile(GetBatchXmlFilePath(taskId, taskFile));
@@ -77,13 +69,13 @@ protected:
     // is silent.
     static CValues Preset() {
         CValues v;
-        v.Type = etGW;
-        v.Options.GWOptions.Workflow = u"kept";
+        v.ExportType = etGW;
+        v.ExportOptions.GWOptions.Workflow = u"kept";
         v.ResultPath = u"old result";
         v.Time = u"old time";
         v.Notes = u"old notes";
         v.ItemToRemove = u"old item";
-        v.Indices = Set({7});
+        v.ExportedItemIndices = Set({7});
         v.DestID = 99;
         v.Success = false;
         return v;
@@ -100,11 +92,11 @@ protected:
 
 TEST_F(ExportTaskFile, SuccessfulResult_HoldsOnlySuccessAndTheValuesGiven) {
     CValues written;
-    written.Type = etFTP;
-    written.Options.FTPOptions.URL = u"ftp://example.org/in";
+    written.ExportType = etFTP;
+    written.ExportOptions.FTPOptions.URL = u"ftp://example.org/in";
     written.ResultPath = u"/export/Invoices";
     written.Time = u"19.12.2026 05:10";
-    written.Indices = Set({0, 1});
+    written.ExportedItemIndices = Set({0, 1});
     written.Success = true;
     Write(false, 17, written);
 
@@ -123,22 +115,22 @@ TEST_F(ExportTaskFile, SuccessfulResult_HoldsOnlySuccessAndTheValuesGiven) {
     EXPECT_EQ(read.Notes, preset.Notes);
     EXPECT_EQ(read.ItemToRemove, preset.ItemToRemove);
     EXPECT_EQ(read.DestID, preset.DestID);
-    EXPECT_EQ(read.Type, etGW);
-    EXPECT_EQ(read.Options, preset.Options);
-    EXPECT_EQ(read.Indices, preset.Indices);
+    EXPECT_EQ(read.ExportType, etGW);
+    EXPECT_EQ(read.ExportOptions, preset.ExportOptions);
+    EXPECT_EQ(read.ExportedItemIndices, preset.ExportedItemIndices);
 }
 
 TEST_F(ExportTaskFile, FailedResult_CarriesTheResumeValues) {
     CValues written;
-    written.Type = etHL;
-    written.Options.HLOptions.LocalProjectPath = u"https://hl.example.org/Project";
-    written.Options.HLOptions.BatchTypeID = 12;
+    written.ExportType = etHL;
+    written.ExportOptions.HLOptions.LocalProjectPath = u"https://hl.example.org/Project";
+    written.ExportOptions.HLOptions.BatchTypeID = 12;
     written.ResultPath = u"4711";
     written.Time = u"19.12.2026 05:11";
     written.Notes = u"The server\r\ndid not answer.";
     written.ItemToRemove = u"doc-88";
     written.DestID = 0;
-    written.Indices = Set({0, 2, 5});
+    written.ExportedItemIndices = Set({0, 2, 5});
     Write(false, 3, written);
     EXPECT_EQ(Outline(3, false), "ExportTaskProcessed Success=0 Type=HL | ItemToRemove DestID "
                                  "ResultPath Time Notes ToHollinder ExportedItemIndices");
@@ -147,22 +139,23 @@ TEST_F(ExportTaskFile, FailedResult_CarriesTheResumeValues) {
     read.Success = true;
     ASSERT_TRUE(Read(false, 3, read));
     EXPECT_FALSE(read.Success);
-    EXPECT_EQ(read.Type, etHL);
-    EXPECT_EQ(read.Options.HLOptions, written.Options.HLOptions);
-    EXPECT_EQ(read.Options.GWOptions, Preset().Options.GWOptions); // other parts untouched
+    EXPECT_EQ(read.ExportType, etHL);
+    EXPECT_EQ(read.ExportOptions.HLOptions, written.ExportOptions.HLOptions);
+    EXPECT_EQ(read.ExportOptions.GWOptions,
+              Preset().ExportOptions.GWOptions); // other parts untouched
     EXPECT_EQ(read.ResultPath, written.ResultPath);
     EXPECT_EQ(read.Time, written.Time);
     EXPECT_EQ(read.Notes, written.Notes);
     EXPECT_EQ(read.ItemToRemove, written.ItemToRemove);
     EXPECT_EQ(read.DestID, 0);
-    EXPECT_EQ(read.Indices, written.Indices);
+    EXPECT_EQ(read.ExportedItemIndices, written.ExportedItemIndices);
 }
 
 TEST_F(ExportTaskFile, TaskFileWithEmptyValues_HoldsBatchTypeAndOptionsOnly) {
     CBatch& batch = BatchWithItems();
     CValues written;
-    written.Type = etFolder;
-    written.Options.FolderOptions.Path = u"/export";
+    written.ExportType = etFolder;
+    written.ExportOptions.FolderOptions.Path = u"/export";
     Write(true, 5, written, &batch);
 
     EXPECT_EQ(Outline(5, true), "ExportTask Type=Folder | Name Items ToFolder");
@@ -171,9 +164,9 @@ TEST_F(ExportTaskFile, TaskFileWithEmptyValues_HoldsBatchTypeAndOptionsOnly) {
     CValues read = Preset();
     CBatch& target = AddBatch("Target");
     ASSERT_TRUE(Read(true, 5, read, &target));
-    EXPECT_EQ(read.Type, etFolder);
-    EXPECT_EQ(read.Options.FolderOptions, written.Options.FolderOptions);
-    EXPECT_TRUE(read.Indices.IsEmpty());
+    EXPECT_EQ(read.ExportType, etFolder);
+    EXPECT_EQ(read.ExportOptions.FolderOptions, written.ExportOptions.FolderOptions);
+    EXPECT_TRUE(read.ExportedItemIndices.IsEmpty());
     EXPECT_EQ(read.ResultPath, Preset().ResultPath);
     EXPECT_EQ(read.DestID, 99);
 }
@@ -181,47 +174,47 @@ TEST_F(ExportTaskFile, TaskFileWithEmptyValues_HoldsBatchTypeAndOptionsOnly) {
 TEST_F(ExportTaskFile, TaskFileWithoutOptions_HasNoTypeAndLeavesTheReadersType) {
     CBatch& batch = BatchWithItems();
     CValues written;
-    written.Type = etFTP;
-    written.Indices = Set({1});
+    written.ExportType = etFTP;
+    written.ExportedItemIndices = Set({1});
     Write(true, 6, written, &batch, false);
     EXPECT_EQ(Outline(6, true), "ExportTask | Name Items ExportedItemIndices");
 
     CValues read = Preset();
     CBatch& target = AddBatch("Target");
     ASSERT_TRUE(Read(true, 6, read, &target));
-    EXPECT_EQ(read.Type, etGW);
-    EXPECT_EQ(read.Options, Preset().Options);
-    EXPECT_EQ(read.Indices, Set({1}));
+    EXPECT_EQ(read.ExportType, etGW);
+    EXPECT_EQ(read.ExportOptions, Preset().ExportOptions);
+    EXPECT_EQ(read.ExportedItemIndices, Set({1}));
 }
 
 TEST_F(ExportTaskFile, Indices_AreWrittenInTheSetsOrderAndReadBackAsTheSet) {
     CValues written;
-    written.Indices = Set({3, 1});
+    written.ExportedItemIndices = Set({3, 1});
     Write(true, 8, written, &BatchWithItems());
     EXPECT_EQ(ElementText(8, true, u"ExportedItemIndices"),
-              IndexSetToString(written.Indices).ToUtf8());
+              IndexSetToString(written.ExportedItemIndices).ToUtf8());
 
     CValues read;
     ASSERT_TRUE(Read(true, 8, read, &AddBatch("Target")));
-    EXPECT_EQ(read.Indices.GetCount(), 2);
-    EXPECT_TRUE(read.Indices.Has(1));
-    EXPECT_TRUE(read.Indices.Has(3));
+    EXPECT_EQ(read.ExportedItemIndices.GetCount(), 2);
+    EXPECT_TRUE(read.ExportedItemIndices.Has(1));
+    EXPECT_TRUE(read.ExportedItemIndices.Has(3));
 }
 
 TEST_F(ExportTaskFile, TaskFile_RoundTripsTheBatchWithDocumentsAndPages) {
     CBatch& batch = BatchWithItems();
     batch.SetPriority(prHigh);
     CValues written;
-    written.Type = etFTP;
-    written.Options.FTPOptions.URL = u"ftp://example.org/in";
-    written.Options.FTPOptions.LoginType = ltAuthorized;
-    written.Options.FTPOptions.Login = u"scanner";
-    written.Options.FTPOptions.Password = u"s3cret";
-    written.Options.FTPOptions.ImageSavingOptions.Format = ifPdf;
+    written.ExportType = etFTP;
+    written.ExportOptions.FTPOptions.URL = u"ftp://example.org/in";
+    written.ExportOptions.FTPOptions.LoginType = ltAuthorized;
+    written.ExportOptions.FTPOptions.Login = u"scanner";
+    written.ExportOptions.FTPOptions.Password = u"s3cret";
+    written.ExportOptions.FTPOptions.ImageSavingOptions.Format = ifPdf;
     written.ResultPath = u"ftp://example.org/in/Invoices";
     written.ItemToRemove = u"Letter.pdf";
     written.DestID = 4;
-    written.Indices = Set({0, 1});
+    written.ExportedItemIndices = Set({0, 1});
     Write(true, 21, written, &batch);
     // The options may hold a stored password.
     EXPECT_EQ(std::filesystem::status(GetBatchXmlFilePath(21, true).ToUtf8()).permissions() &
@@ -238,12 +231,12 @@ TEST_F(ExportTaskFile, TaskFile_RoundTripsTheBatchWithDocumentsAndPages) {
     EXPECT_EQ(Tree(target), Tree(batch));
     EXPECT_EQ(target.GetDocumentCount(), 2);
     EXPECT_EQ(target.GetPageCount(), 4);
-    EXPECT_EQ(read.Type, etFTP);
-    EXPECT_EQ(read.Options.FTPOptions, written.Options.FTPOptions);
+    EXPECT_EQ(read.ExportType, etFTP);
+    EXPECT_EQ(read.ExportOptions.FTPOptions, written.ExportOptions.FTPOptions);
     EXPECT_EQ(read.ResultPath, written.ResultPath);
     EXPECT_EQ(read.ItemToRemove, written.ItemToRemove);
     EXPECT_EQ(read.DestID, 4);
-    EXPECT_EQ(read.Indices, written.Indices);
+    EXPECT_EQ(read.ExportedItemIndices, written.ExportedItemIndices);
     // The station writes no time or notes into a task file.
     EXPECT_EQ(read.Time, Preset().Time);
     EXPECT_EQ(read.Notes, Preset().Notes);
@@ -285,8 +278,9 @@ TEST_F(ExportTaskFile, DamagedFile_IsDeleted) {
         const TestSupport::CCheckError error =
             TestSupport::CheckErrorOf([&] { answer = Read(false, 11, read); });
         EXPECT_EQ(error.Id.View(), std::string_view(c.Error));
-        if (!*c.Error)
+        if (!*c.Error) {
             EXPECT_FALSE(answer);
+        }
         EXPECT_FALSE(FileExists(11, false));
     }
 }
@@ -294,7 +288,7 @@ TEST_F(ExportTaskFile, DamagedFile_IsDeleted) {
 TEST_F(ExportTaskFile, MissingFile_AnswersFalse) {
     CValues read = Preset();
     EXPECT_FALSE(Read(true, 12, read, &AddBatch("Target")));
-    EXPECT_EQ(read.Indices, Preset().Indices);
+    EXPECT_EQ(read.ExportedItemIndices, Preset().ExportedItemIndices);
 }
 
 // The workspace's seam: pending task files and results through the same
@@ -311,16 +305,16 @@ TEST_F(ExportTaskFile, WorkspaceSeam_WritesTaskFilesAndReadsResults) {
     files.WritePendingTaskFile(30, batch, pending);
     CValues task;
     ASSERT_TRUE(Read(true, 30, task, &AddBatch("Target")));
-    EXPECT_EQ(task.Type, etGW);
-    EXPECT_EQ(task.Options.GWOptions, pending.ExportOptions.GWOptions);
-    EXPECT_EQ(task.Indices, pending.ExportedItemIndices);
+    EXPECT_EQ(task.ExportType, etGW);
+    EXPECT_EQ(task.ExportOptions.GWOptions, pending.ExportOptions.GWOptions);
+    EXPECT_EQ(task.ExportedItemIndices, pending.ExportedItemIndices);
 
     CValues result;
-    result.Type = etGW;
-    result.Options = pending.ExportOptions;
+    result.ExportType = etGW;
+    result.ExportOptions = pending.ExportOptions;
     result.ResultPath = u"/srv/hot/Invoices";
     result.Notes = u"Stopped.";
-    result.Indices = Set({0, 2});
+    result.ExportedItemIndices = Set({0, 2});
     Write(false, 30, result);
     CExportTaskFileContent content;
     ASSERT_TRUE(files.ReadTaskResultFile(30, content));
@@ -328,7 +322,7 @@ TEST_F(ExportTaskFile, WorkspaceSeam_WritesTaskFilesAndReadsResults) {
     EXPECT_EQ(content.ExportType, etGW);
     EXPECT_EQ(content.ExportOptions.GWOptions, pending.ExportOptions.GWOptions);
     EXPECT_EQ(content.Notes, u"Stopped.");
-    EXPECT_EQ(content.ExportedItemIndices, result.Indices);
+    EXPECT_EQ(content.ExportedItemIndices, result.ExportedItemIndices);
     EXPECT_FALSE(files.ReadTaskResultFile(30, content));
     EXPECT_TRUE(Warnings.Warnings.empty());
 
