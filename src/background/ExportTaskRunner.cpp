@@ -106,14 +106,23 @@ public:
     // exported indices and export the batch without them.
     bool ReadTask(int32_t taskId, CExportTaskFileContent& values, bool& complete) {
         CItemCounts written;
+        bool counted = false;
         Xml::CDocument document;
-        if (LoadXmlDocument(document, GetBatchXmlFilePath(taskId, true))) {
-            if (Xml::CElement root = GetOrCreateRootElement(document, true, {}))
-                CountItems(root, true, written);
+        try {
+            if (LoadXmlDocument(document, GetBatchXmlFilePath(taskId, true))) {
+                if (Xml::CElement root = GetOrCreateRootElement(document, true, {})) {
+                    CountItems(root, true, written);
+                    counted = true;
+                }
+            }
+        } catch (const VObj::CException&) {
+            // A bad item kind: reading the task file below raises it and
+            // deletes the file.
         }
         if (!ReadExportTaskFile(true, taskId, &m_batch, values))
             return false;
-        complete = written == CItemCounts{m_batch.GetChildCount(), m_batch.GetPageCount()};
+        complete =
+            !counted || written == CItemCounts{m_batch.GetChildCount(), m_batch.GetPageCount()};
         return true;
     }
     CBatch& GetBatch() { return m_batch; }
@@ -171,10 +180,11 @@ bool CExportTaskRunner::RunTask(int32_t taskId, const std::atomic<bool>& cancel)
         values.Success = false;
     }
     if (!values.Success) {
-        values.Notes = cancel ? VObj::GetMessageText(MSG_PL_BACKGROUND_EXPORT_CANCELLED)
-                       : !workspace.Owner.Reason.IsEmpty()
-                           ? workspace.Owner.Reason
-                           : VObj::GetMessageText(MSG_PL_BACKGROUND_EXPORT_INCOMPLETE);
+        // The failure that stopped the export says more than the cancel
+        // that may have come after it.
+        values.Notes = !workspace.Owner.Reason.IsEmpty() ? workspace.Owner.Reason
+                       : cancel ? VObj::GetMessageText(MSG_PL_BACKGROUND_EXPORT_CANCELLED)
+                                : VObj::GetMessageText(MSG_PL_BACKGROUND_EXPORT_INCOMPLETE);
     }
     WriteResult(taskId, values);
     if (values.Success)
