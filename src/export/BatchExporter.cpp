@@ -4,6 +4,8 @@
 #include "export/ExportHost.h"
 #include "export/FolderExportDestination.h"
 #include "export/FtpExportDestination.h"
+#include "export/GWExportDestination.h"
+#include "export/HLExportDestination.h"
 #include "foundation/StationLog.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/Message.h"
@@ -40,10 +42,9 @@ CBatchExporter::CreateDestination(TExportType type, const CExportOptions& option
     case etFTP:
         return std::make_unique<CFtpExportDestination>(*this, options.FTPOptions);
     case etHL:
+        return std::make_unique<CHLExportDestination>(*this, options.HLOptions);
     case etGW:
-        // The server destinations join here.
-        VObj::GenerateCheck(ERR_PL_EXPORT_DESTINATION_UNAVAILABLE,
-                            GetExportDestinationText({}, &options, type));
+        return std::make_unique<CGWExportDestination>(*this, options.GWOptions);
     }
     VOBJ_INTERNAL_ERROR();
 }
