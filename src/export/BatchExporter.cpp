@@ -27,6 +27,18 @@ int32_t PageCountOf(const CWorkspaceItem& child) {
 
 } // namespace
 
+VObj::CArray<CPage*> GetItemPages(CWorkspaceItem& child) {
+    VObj::CArray<CPage*> pages;
+    if (child.GetKind() == ikPage) {
+        pages.Add(static_cast<CPage*>(&child));
+    } else {
+        VOBJ_VERIFY(child.GetKind() == ikDocument);
+        for (CWorkspaceItem* page = child.First(); page; page = page->Next())
+            pages.Add(static_cast<CPage*>(page));
+    }
+    return pages;
+}
+
 CBatchExporter::CBatchExporter(CBatch* batch, IWorkspaceCallback* owner, IExportHost* host)
     : m_batch(batch), m_owner(owner), m_host(host) {
     VOBJ_VERIFY(m_batch != nullptr);

@@ -39,21 +39,19 @@ void CGWExportDestination::Open(CExportResumeValues& resume) {
 bool CGWExportDestination::ExportItem(CWorkspaceItem& child, int32_t) {
     VOBJ_VERIFY(m_server != nullptr && m_saver != nullptr);
     DeleteItemFiles();
-    VOBJ_VERIFY(child.GetKind() == ikPage || child.GetKind() == ikDocument);
+    const VObj::CArray<CPage*> pages = GetItemPages(child);
     const bool document = child.GetKind() == ikDocument;
-    if (document && !child.First())
+    if (pages.IsEmpty())
         return true;
 
     MakeStationFolder(GetDataFolder());
     m_tempFile = VObj::TempFile::NewInDir(GetDataFolder(), u"tif");
     std::unique_ptr<CDocumentImageWriter> writer = m_saver->CreateWriter(m_tempFile.GetPath());
-    for (CWorkspaceItem* item = document ? child.First() : &child; item;
-         item = document ? item->Next() : nullptr) {
-        CPage& page = static_cast<CPage&>(*item);
-        m_saver->AddPage(*writer, page);
+    for (CPage* page : pages) {
+        m_saver->AddPage(*writer, *page);
         if (!m_exporter.PumpMessagesAndIdle())
             return false;
-        m_exporter.ReportPageProgress(page);
+        m_exporter.ReportPageProgress(*page);
     }
     writer->Finish();
     m_pendingFile = GiveHandOverName(child);

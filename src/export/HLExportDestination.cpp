@@ -216,14 +216,7 @@ bool CHLExportDestination::ExportItem(CWorkspaceItem& child, int32_t) {
     DeleteItemFiles();
     m_pages.RemoveAll();
     m_documentId = 0;
-    VObj::CArray<CPage*> pages;
-    if (child.GetKind() == ikPage) {
-        pages.Add(static_cast<CPage*>(&child));
-    } else {
-        VOBJ_VERIFY(child.GetKind() == ikDocument);
-        for (CWorkspaceItem* page = child.First(); page; page = page->Next())
-            pages.Add(static_cast<CPage*>(page));
-    }
+    const VObj::CArray<CPage*> pages = GetItemPages(child);
 
     MakeStationFolder(GetDataFolder());
     for (CPage* page : pages) {
