@@ -128,9 +128,10 @@ void CHLExportDestination::Open(CExportResumeValues& resume) {
     }
 
     m_batchOpen = m_client->OpenBatch(m_batchId);
+    // The half document of an earlier run goes first: it is never old.
+    RemoveItemToRemove(resume);
     if (HasTask())
         TakeOldDocuments(newExport);
-    RemoveItemToRemove(resume);
     m_saver = std::make_unique<CTiffPageSaver>();
 }
 
