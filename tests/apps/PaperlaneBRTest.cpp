@@ -167,6 +167,24 @@ TEST_F(PaperlaneBR, FolderTask_IsExportedAndItsResultAnnounced) {
     EXPECT_FALSE(FS::AccessFile(FS::Merge(GetDataFolder(), u"workspace.xml")));
 }
 
+// The recognition server's hot folder, as a destination that needs its
+// server objects registered in the program.
+TEST_F(PaperlaneBR, RecognitionServerTask_ArrivesInTheHotFolder) {
+    FS::MakeDir(Root.File(u"OCR"));
+    CExportOptions options;
+    options.GWOptions.ServerLocation = Root.Path();
+    options.GWOptions.Workflow = u"OCR";
+    WriteTask(12, etGW, options);
+    Client->AddTask(12);
+    ASSERT_TRUE(WaitForPosted(1));
+    const auto result = ReadResult(12);
+    ASSERT_TRUE(result);
+    EXPECT_TRUE(result->Success) << result->Notes.ToUtf8();
+    const auto tree = Names(ReadTree(Root.PathUtf8() + "/OCR"));
+    EXPECT_NE(std::find(tree.begin(), tree.end(), "Invoices - Contract/Invoices - Contract.tif"),
+              tree.end());
+}
+
 // Nobody answers in the background: the first failure aborts, its text
 // becomes the notes, and the resume values reached travel in the result->
 TEST_F(PaperlaneBR, FailingTask_EndsWithTheFailureAsNotesAndTheResumeValues) {

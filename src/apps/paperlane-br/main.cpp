@@ -9,6 +9,7 @@
 #include "foundation/SharedDefs.h"
 #include "foundation/StationLog.h"
 #include "platform/pixmere/ImagingObjects.h"
+#include "platform/recognition/GlyphworkServer.h"
 #include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
 #include "resources/messages/background.h"
@@ -42,6 +43,7 @@ int RunBackgroundExport(int argc, char** argv) {
     }
     MakeStationFolder(GetDataFolder());
     Image::RegisterImagingObjects();
+    Recognition::RegisterRecognitionObjects();
     CLogServerSenderScope sender;
     CExportTaskRunner runner;
     CExportTaskServer server(runner);
