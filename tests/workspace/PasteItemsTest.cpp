@@ -30,9 +30,8 @@ protected:
     static void Block(int32_t id, int kind) { FileSystem::MakeDir(GetPageFilePath(id, kind)); }
     static void Unblock(int32_t id, int kind) { FileSystem::DelTree(GetPageFilePath(id, kind)); }
     static int Count(const Events& events, const std::string& prefix) {
-        return static_cast<int>(std::count_if(events.begin(), events.end(), [&](const auto& e) {
-            return e.rfind(prefix, 0) == 0;
-        }));
+        return static_cast<int>(std::count_if(
+            events.begin(), events.end(), [&](const auto& e) { return e.rfind(prefix, 0) == 0; }));
     }
     Events Progress() {
         Events lines;
