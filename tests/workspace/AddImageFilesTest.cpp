@@ -32,23 +32,11 @@ protected:
             list.Add(file);
         Ws().AddImageFiles(list, place, into);
     }
-    int32_t NextImageId() {
-        int32_t id = Ws().AllocateImageId();
-        Ws().ReleaseImageId(id);
-        return id;
-    }
     static std::vector<CPage*> Pages(const CBatch& batch) {
         std::vector<CPage*> pages;
         for (CPage* page = batch.GetFirstPage(); page; page = batch.GetNextPage(*page))
             pages.push_back(page);
         return pages;
-    }
-    Events Progress() {
-        Events lines;
-        for (const std::string& event : Owner.TakeEvents())
-            if (event.rfind("Progress", 0) == 0 || event == "EndProgress")
-                lines.push_back(event);
-        return lines;
     }
 
     TestSupport::CTempFolder Input;
@@ -79,7 +67,7 @@ TEST_F(AddImageFiles, MultiPageTiff_GivesPagesSharingOneRawFileAfterEachOther) {
     }
     ASSERT_TRUE(pages[2]->LoadImage());
     EXPECT_EQ(pages[2]->GetImageRect().right, 30);
-    EXPECT_EQ(Progress(), (Events{"Progress 0 1", "Progress 1 0", "EndProgress"}));
+    EXPECT_EQ(TakeProgressEvents(Owner), (Events{"Progress 0 1", "Progress 1 0", "EndProgress"}));
     EXPECT_EQ(Undo().GetUndoCount(), 1);
     EXPECT_EQ(Owner.WaitCursorDepth, 0);
 
@@ -95,7 +83,7 @@ TEST_F(AddImageFiles, SplitA3_MakesTwoPagesLeftHalfFirstAndLeavesOtherSizesWhole
     CUnicodeString a3 = Write(u"a3.png", {sheet}, Image::fcPng);
     CUnicodeString a4 = Write(u"a4.png", {A4()}, Image::fcPng);
     CUnicodeString mixed = Write(u"mixed.tif", {A3(), A4()});
-    int32_t first = NextImageId();
+    int32_t first = PeekNextImageId(Ws());
 
     Add({a3, a4, mixed}, B, true);
     std::vector<CPage*> pages = Pages(*B);
@@ -144,7 +132,7 @@ TEST_F(AddImageFiles, Escape_NoGoesOnAndYesKeepsThePagesAddedSoFarAsOneStep) {
     EXPECT_TRUE(pages[2]->IsSelected());
     EXPECT_EQ(Ws().GetSelectedCount(), 1);
     EXPECT_EQ(Undo().GetUndoCount(), 1);
-    Events progress = Progress();
+    Events progress = TakeProgressEvents(Owner);
     EXPECT_EQ(std::count(progress.begin(), progress.end(), "EndProgress"), 1);
 }
 
@@ -178,7 +166,7 @@ TEST_F(AddImageFiles, FailureInsideAMultiPageFile_RetryAddsEachPageOnceAndIgnore
     CUnicodeString mixed = Write(u"mixed.tif", {A4(), A3(), A4()});
     auto blockSecondPage = [&] {
         // The first half of the second page is the id after the first page's.
-        int32_t id = NextImageId() + 1;
+        int32_t id = PeekNextImageId(Ws()) + 1;
         FileSystem::MakeDir(GetPageFilePath(id, pfkImage));
         return id;
     };

@@ -1,4 +1,4 @@
-#include "WorkspaceFixture.h"
+#include "PageImageFixture.h"
 
 #include "resources/messages/workspace.h"
 #include "workspace/BatchType.h"
@@ -20,26 +20,9 @@ protected:
         Target = &AddBatch("target", Source);
         Undo().Clear();
     }
-    // The image id the next allocation hands out.
-    int32_t NextImageId() {
-        int32_t id = Ws().AllocateImageId();
-        Ws().ReleaseImageId(id);
-        return id;
-    }
     // A folder where the page file would go, so that writing it fails.
     static void Block(int32_t id, int kind) { FileSystem::MakeDir(GetPageFilePath(id, kind)); }
     static void Unblock(int32_t id, int kind) { FileSystem::DelTree(GetPageFilePath(id, kind)); }
-    static int Count(const Events& events, const std::string& prefix) {
-        return static_cast<int>(std::count_if(
-            events.begin(), events.end(), [&](const auto& e) { return e.rfind(prefix, 0) == 0; }));
-    }
-    Events Progress() {
-        Events lines;
-        for (const std::string& event : Owner.TakeEvents())
-            if (event.rfind("Progress", 0) == 0 || event == "EndProgress")
-                lines.push_back(event);
-        return lines;
-    }
 
     CBatch* Source = nullptr;
     CBatch* Target = nullptr;
@@ -66,13 +49,9 @@ TEST_F(PasteItems, Document_IsCopiedWithItsFilesAsOneStepWithProgress) {
     EXPECT_TRUE(copy->IsSelected());
     EXPECT_EQ(Ws().GetCurrentBatch(), Target);
     EXPECT_EQ(Undo().GetUndoCount(), 1);
-    Events events = Owner.TakeEvents();
-    EXPECT_EQ(Count(events, "UpdateViews"), 2);
-    Events progress;
-    for (const std::string& event : events)
-        if (event.rfind("Progress", 0) == 0 || event == "EndProgress")
-            progress.push_back(event);
-    EXPECT_EQ(progress, (Events{"Progress 0 2", "Progress 1 1", "Progress 2 0", "EndProgress"}));
+    EXPECT_EQ(std::count(Owner.Events.begin(), Owner.Events.end(), "UpdateViews"), 2);
+    EXPECT_EQ(TakeProgressEvents(Owner),
+              (Events{"Progress 0 2", "Progress 1 1", "Progress 2 0", "EndProgress"}));
 
     std::string pasted = Tree(*Target);
     Undo().Undo();
@@ -133,7 +112,7 @@ TEST_F(PasteItems, IntoAnExportingBatch_IsRefusedWithoutAStep) {
     EXPECT_CHECK_ERROR(Ws().PasteItems({&page}, Target, true), ERR_PL_MODIFY_EXPORTING_BATCH);
     EXPECT_EQ(Target->GetChildCount(), 0);
     EXPECT_EQ(Undo().GetUndoCount(), 0);
-    EXPECT_EQ(Progress(), Events{});
+    EXPECT_EQ(TakeProgressEvents(Owner), Events{});
 }
 
 // A retried item goes on where it stopped: the pages copied before the
@@ -142,7 +121,7 @@ TEST_F(PasteItems, RetriedDocument_IsPastedOnceWithEveryPage) {
     CDocument& document = AddDocument(*Source, "d");
     AddPages(document, 3);
     Undo().Clear();
-    int32_t second = NextImageId() + 1;
+    int32_t second = PeekNextImageId(Ws()) + 1;
     Block(second, pfkOriginal);
     Owner.AskUserAnswers = {auRetry};
     int asked = 0;
@@ -157,7 +136,7 @@ TEST_F(PasteItems, RetriedDocument_IsPastedOnceWithEveryPage) {
     EXPECT_EQ(Target->GetChildCount(), 1);
     EXPECT_EQ(Target->GetFirstDocument()->GetPageCount(), 3);
     EXPECT_EQ(Target->GetPageCount(), 3);
-    Events progress = Progress();
+    Events progress = TakeProgressEvents(Owner);
     ASSERT_GE(progress.size(), 2u);
     EXPECT_EQ(progress[progress.size() - 2], "Progress 3 0");
     EXPECT_EQ(Undo().GetUndoCount(), 1);
@@ -168,7 +147,7 @@ TEST_F(PasteItems, FailingPage_IgnoredOrAborted_LeavesNoIdTaken) {
     for (int i = 0; i < 3; ++i)
         pages.push_back(&AddPage(*Source));
     Undo().Clear();
-    int32_t blocked = NextImageId();
+    int32_t blocked = PeekNextImageId(Ws());
     Block(blocked, pfkOriginal);
     Owner.AskUserAnswers = {auIgnore};
     Owner.OnAskUser = [&](const std::string& question) {
@@ -181,7 +160,7 @@ TEST_F(PasteItems, FailingPage_IgnoredOrAborted_LeavesNoIdTaken) {
     EXPECT_EQ(static_cast<CPage*>(Target->First())->GetId(), blocked) << "the id came back";
 
     // Abort ends the paste; what was pasted stays, as one step.
-    int32_t next = NextImageId() + 1;
+    int32_t next = PeekNextImageId(Ws()) + 1;
     Block(next, pfkOriginal);
     Owner.AskUserAnswers = {auAbort};
     Owner.OnAskUser = nullptr;
@@ -189,7 +168,7 @@ TEST_F(PasteItems, FailingPage_IgnoredOrAborted_LeavesNoIdTaken) {
     Ws().PasteItems({pages[0], pages[1], pages[2]}, Target->Last(), false);
     EXPECT_EQ(Target->GetChildCount(), 2);
     EXPECT_FALSE(Ws().IsImageIdInUse(next));
-    EXPECT_EQ(Progress().back(), "EndProgress");
+    EXPECT_EQ(TakeProgressEvents(Owner).back(), "EndProgress");
     Undo().Undo();
     EXPECT_EQ(Target->GetChildCount(), 1);
     Unblock(next, pfkOriginal);
