@@ -15,6 +15,7 @@
 #include "workspace/ExportTaskFiles.h"
 #include "workspace/ItemNames.h"
 #include "workspace/Page.h"
+#include "workspace/PageFileListing.h"
 #include "workspace/PropertyUndoEvents.h"
 #include "workspace/Workspace.h"
 
@@ -314,7 +315,11 @@ bool CBatch::AfterLoad() {
     GetBatchType();
     if (workspace.IsImportingPreviousInstallation())
         CopyPreviousInstallationFiles();
-    RemoveMissingPages(true);
+    if (const CPageFileListing* listing = workspace.GetPageFileListing())
+        RemoveMissingPages(true,
+                           [listing](const CPage& page) { return listing->HasAnyImageFile(page); });
+    else
+        RemoveMissingPages(true);
     RemoveEmptyDocuments(true, false);
     RenumberPages(true);
     RenumberDocuments();

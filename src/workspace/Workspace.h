@@ -6,8 +6,8 @@
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/UnicodeString.h"
 #include "workspace/BatchTypeCollection.h"
-#include "workspace/ItemInsertInfo.h"
 #include "workspace/IdleSave.h"
+#include "workspace/ItemInsertInfo.h"
 #include "workspace/ItemMoveRecord.h"
 #include "workspace/Priority.h"
 #include "workspace/RegistrationParam.h"
@@ -22,6 +22,7 @@
 
 class CBatch;
 class CPage;
+class CPageFileListing;
 
 // The root of the workspace tree and the one object through which the
 // station reaches the workspace model: it owns the batches, the batch
@@ -284,6 +285,9 @@ public:
     // Set while the batches are read: their after-load steps wait until all
     // of them were read.
     bool IsReadingBatches() const { return m_readingBatches; }
+    // While the after-load steps of a whole workspace run: the page files on
+    // disk, listed once; null otherwise.
+    const CPageFileListing* GetPageFileListing() const { return m_pageFileListing; }
 
 private:
     void SelectInternal(CWorkspaceItem* item, bool add, bool range);
@@ -345,6 +349,7 @@ private:
 
     bool m_started = false;
     bool m_readingBatches = false;
+    const CPageFileListing* m_pageFileListing = nullptr;
     // The workspace file could not be kept aside: it must not be written
     // over in this run.
     bool m_saveBlocked = false;
@@ -353,7 +358,6 @@ private:
     VObj::CUnicodeString m_enteredPassword{NotProtectedPassword};
     VObj::CUnicodeString m_filePassword{NotProtectedPassword};
 };
-
 
 // The batch to select after a removal: the next (forward) or previous
 // sibling, skipping batches of another type when the filter is on.

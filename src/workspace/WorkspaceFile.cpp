@@ -8,6 +8,10 @@
 #include "platform/veltobj/FileSystem.h"
 #include "workspace/Batch.h"
 #include "workspace/BatchTypeContext.h"
+#include "workspace/PageFileListing.h"
+
+#include <optional>
+#include <utility>
 
 using VObj::CUnicodeString;
 
@@ -20,17 +24,21 @@ bool IsStandardBatchTypesFile() {
                VObj::FileSystem::Merge(GetDataFolder(), BatchTypesFileName)) == 0;
 }
 
-// Clears the flag even when reading fails.
-class CReadingBatchesScope {
+// Sets a member for the scope and restores it even when reading fails.
+template <typename T>
+class CValueScope {
 public:
-    explicit CReadingBatchesScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CReadingBatchesScope() { m_flag = false; }
-    CReadingBatchesScope(const CReadingBatchesScope&) = delete;
-    CReadingBatchesScope& operator=(const CReadingBatchesScope&) = delete;
+    CValueScope(T& member, T value) : m_member(member), m_old(std::exchange(member, value)) {}
+    ~CValueScope() { m_member = m_old; }
+    CValueScope(const CValueScope&) = delete;
+    CValueScope& operator=(const CValueScope&) = delete;
 
 private:
-    bool& m_flag;
+    T& m_member;
+    T m_old;
 };
+template <typename T>
+using CPointerScope = CValueScope<T*>;
 
 } // namespace
 
@@ -41,7 +49,8 @@ bool CWorkspace::Serialize(Xml::CElement element, bool loading, bool templateMod
     if (loading)
         EnsureDefaultBatchTypeInFront();
     CBatchType& defaultType = *m_batchTypes.GetAt(0);
-    if (Xml::CElement typeElement = GetOrCreateChildElement(element, loading, u"DefaultBatchType")) {
+    if (Xml::CElement typeElement =
+            GetOrCreateChildElement(element, loading, u"DefaultBatchType")) {
         defaultType.Serialize(typeElement, loading);
         // Element 0 stays the default batch type whatever the file says.
         defaultType.UID = CUnicodeString();
@@ -50,9 +59,16 @@ bool CWorkspace::Serialize(Xml::CElement element, bool loading, bool templateMod
         SerializeChildren(element, false, templateMode);
     } else {
         {
-            CReadingBatchesScope reading(m_readingBatches);
+            CValueScope<bool> reading(m_readingBatches, true);
             SerializeChildren(element, true, templateMode);
         }
+        // Listing the page folders once beats asking for every page's
+        // files. An import copies files in during the steps themselves.
+        std::optional<CPageFileListing> listing;
+        if (!m_importingPreviousInstallation)
+            listing.emplace();
+        CPointerScope<const CPageFileListing> listed(m_pageFileListing,
+                                                     listing ? &*listing : nullptr);
         for (CBatch* batch = GetFirstBatch(); batch;) {
             CBatch* next = GetNextBatch(*batch);
             if (!batch->AfterLoad())
