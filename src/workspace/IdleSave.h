@@ -37,7 +37,8 @@ public:
     void MarkSaved() { m_modified = false; }
     bool IsModified() const { return m_modified; }
     bool IsDue(TTimePoint now) const {
-        return m_modified && (now - m_lastChange >= m_delay || now - m_firstChange >= m_longestDelay);
+        return m_modified &&
+               (now - m_lastChange >= m_delay || now - m_firstChange >= m_longestDelay);
     }
 
 private:

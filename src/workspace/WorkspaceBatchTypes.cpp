@@ -38,7 +38,8 @@ CUnicodeString GetRemoteBatchTypesAddress() {
     if (sourceServer.IsEmpty() && logServer.IsEmpty())
         return {};
     if (sourceServer.IsEmpty())
-        return logServer + u"/" + (source.IsEmpty() ? CUnicodeString(DefaultBatchTypesSource) : source);
+        return logServer + u"/" +
+               (source.IsEmpty() ? CUnicodeString(DefaultBatchTypesSource) : source);
     if (source.Length() > sourceServer.Length() + 1)
         return source;
     return sourceServer + u"/" + DefaultBatchTypesSource;

@@ -40,8 +40,8 @@ public:
     }
     ~CPreviousInstallationSettingsScope() { VObj::SetSetupRoot(m_root); }
     CPreviousInstallationSettingsScope(const CPreviousInstallationSettingsScope&) = delete;
-    CPreviousInstallationSettingsScope& operator=(const CPreviousInstallationSettingsScope&) =
-        delete;
+    CPreviousInstallationSettingsScope&
+    operator=(const CPreviousInstallationSettingsScope&) = delete;
 
 private:
     CUnicodeString m_root;
