@@ -2,19 +2,19 @@
 // pages, each page with its image file and a source, saved and loaded; the
 // load beside a bare parse of the same file by the XML layer (libxml2
 // without anything of the workspace).
+#include "ScratchStation.h"
 #include "foundation/SharedDefs.h"
 #include "platform/veltobj/FileSystem.h"
 #include "platform/xml/Document.h"
 #include "workspace/Batch.h"
-#include "workspace/BatchTypeContext.h"
 #include "workspace/Document.h"
 #include "workspace/Page.h"
 #include "workspace/Workspace.h"
+#include "workspace/WorkspaceBatchTypeContext.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -26,45 +26,16 @@ constexpr int DocumentsPerBatch = 10;
 constexpr int PagesPerDocument = 10;
 constexpr int PageCount = BatchCount * DocumentsPerBatch * PagesPerDocument;
 
-// The batch-type context over the one workspace of the run.
-class CBenchContext : public IBatchTypeContext {
-public:
-    CBatchTypeCollection* GetStationBatchTypes() override {
-        return Workspace ? &Workspace->GetBatchTypes() : nullptr;
-    }
-    int32_t AllocateBatchTypeFileId() override { return Workspace->AllocateBatchTypeFileId(); }
-    void ReleaseBatchTypeFileId(int32_t id) override { Workspace->ReleaseBatchTypeFileId(id); }
-    VObj::CUnicodeString GetBatchTypesFilePath() override {
-        return VObj::FileSystem::Merge(GetDataFolder(), BatchTypesFileName);
-    }
-    bool IsBatchTypesFileWriteProtected() override { return false; }
-    CWorkspace* Workspace = nullptr;
-};
-
 // A scratch station (folders in a temporary folder) with the saved
 // 10,000-page workspace and its page files. Made at the first use.
 struct CScratchStation {
-    CScratchStation() {
-        char pattern[] = "/tmp/pl_workspace_file_bench_XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
-                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"})
-            setenv(name, root.c_str(), 1);
-        SetStationRoots();
-        MakeStationFolder(GetDataFolder());
-        for (int kind = pfkRaw; kind < PageFileKindCount; ++kind)
-            MakeStationFolder(VObj::FileSystem::Merge(GetDataFolder(), GetPageFileFolder(kind)));
-        SetBatchTypeContext(&context);
+    CScratchStation() : folders("pl_workspace_file_bench") {
         auto workspace = std::make_unique<CWorkspace>(nullptr);
-        context.Workspace = workspace.get();
+        context.SetWorkspace(workspace.get());
         Build(*workspace);
         workspace->Save();
         fileBytes = VObj::FileSystem::GetFileSize(CWorkspace::GetWorkspaceFilePath());
-        context.Workspace = nullptr;
-    }
-    ~CScratchStation() {
-        SetBatchTypeContext(nullptr);
-        VObj::FileSystem::DelTreeIgnoreErrors(VObj::CUnicodeString(root.c_str()));
+        context.SetWorkspace(nullptr);
     }
 
     static void Build(CWorkspace& workspace) {
@@ -94,8 +65,8 @@ struct CScratchStation {
         workspace.GetUndoStack().Clear();
     }
 
-    std::string root;
-    CBenchContext context;
+    CBenchScratchStation folders;
+    CWorkspaceBatchTypeContext context;
     int64_t fileBytes = 0;
 };
 
@@ -111,11 +82,11 @@ double Milliseconds(std::chrono::steady_clock::duration duration) {
 void WorkspaceFile_Save(benchmark::State& state) {
     CScratchStation& station = Station();
     CWorkspace workspace(nullptr);
-    station.context.Workspace = &workspace;
+    station.context.SetWorkspace(&workspace);
     workspace.Load(CWorkspace::GetWorkspaceFilePath());
     for (auto _ : state)
         workspace.Save();
-    station.context.Workspace = nullptr;
+    station.context.SetWorkspace(nullptr);
     state.counters["file_MB"] = static_cast<double>(station.fileBytes) / (1024.0 * 1024.0);
     state.SetItemsProcessed(state.iterations() * PageCount);
 }
@@ -135,11 +106,11 @@ void WorkspaceFile_Load(benchmark::State& state) {
     VObj::CUnicodeString path = CWorkspace::GetWorkspaceFilePath();
     for (auto _ : state) {
         CWorkspace workspace(nullptr);
-        station.context.Workspace = &workspace;
+        station.context.SetWorkspace(&workspace);
         workspace.Load(path);
         benchmark::DoNotOptimize(workspace.GetFirstBatch());
         state.PauseTiming();
-        station.context.Workspace = nullptr;
+        station.context.SetWorkspace(nullptr);
         state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * PageCount);
@@ -160,11 +131,11 @@ void WorkspaceFile_LoadBesideBareParse(benchmark::State& state) {
         auto parsed = std::chrono::steady_clock::now();
         {
             CWorkspace workspace(nullptr);
-            station.context.Workspace = &workspace;
+            station.context.SetWorkspace(&workspace);
             workspace.Load(path);
             auto loaded = std::chrono::steady_clock::now();
             loadMs += Milliseconds(loaded - parsed);
-            station.context.Workspace = nullptr;
+            station.context.SetWorkspace(nullptr);
         }
         parseMs += Milliseconds(parsed - start);
     }

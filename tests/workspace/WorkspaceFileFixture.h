@@ -3,9 +3,9 @@
 #include "WorkspaceFixture.h"
 
 #include "foundation/XmlSerialization.h"
-#include "workspace/BatchTypeContext.h"
 #include "workspace/BatchTypesFile.h"
 #include "workspace/ExportTaskFiles.h"
+#include "workspace/WorkspaceBatchTypeContext.h"
 
 #include <map>
 #include <set>
@@ -52,29 +52,6 @@ private:
     IExportTaskFiles* m_previous;
 };
 
-// The station around the workspace under test: the batch-type context
-// over the current workspace, with the data folder's BatchTypes.xml.
-class CWorkspaceStationContext : public IBatchTypeContext {
-public:
-    CWorkspaceStationContext() : m_previous(SetBatchTypeContext(this)) {}
-    ~CWorkspaceStationContext() override { SetBatchTypeContext(m_previous); }
-
-    CBatchTypeCollection* GetStationBatchTypes() override {
-        return Workspace ? &Workspace->GetBatchTypes() : nullptr;
-    }
-    int32_t AllocateBatchTypeFileId() override { return Workspace->AllocateBatchTypeFileId(); }
-    void ReleaseBatchTypeFileId(int32_t id) override { Workspace->ReleaseBatchTypeFileId(id); }
-    VObj::CUnicodeString GetBatchTypesFilePath() override {
-        return VObj::FileSystem::Merge(GetDataFolder(), BatchTypesFileName);
-    }
-    bool IsBatchTypesFileWriteProtected() override { return false; }
-
-    CWorkspace* Workspace = nullptr;
-
-private:
-    IBatchTypeContext* m_previous;
-};
-
 // Stations that start, save and end like the real one: Restart destroys
 // the workspace (which saves it) and starts a new one on the same data
 // folder.
@@ -82,11 +59,11 @@ class CWorkspaceFileFixture : public CWorkspaceFixture {
 protected:
     void SetUp() override {
         CWorkspaceFixture::SetUp();
-        Context.Workspace = Workspace.get();
+        Context.SetWorkspace(Workspace.get());
     }
     void TearDown() override {
         Workspace.reset();
-        Context.Workspace = nullptr;
+        Context.SetWorkspace(nullptr);
         CWorkspaceFixture::TearDown();
     }
 
@@ -95,14 +72,14 @@ protected:
     void Restart() {
         Stop();
         Workspace = std::make_unique<CWorkspace>(&Owner, &Owner);
-        Context.Workspace = Workspace.get();
+        Context.SetWorkspace(Workspace.get());
         Ws().Start();
         Owner.TakeEvents();
     }
     // Ends the station (a started workspace saves itself).
     void Stop() {
         Workspace.reset();
-        Context.Workspace = nullptr;
+        Context.SetWorkspace(nullptr);
     }
     // The whole workspace element as text (the tree with every value).
     std::string Xml() {
@@ -137,6 +114,6 @@ protected:
         VObj::FileSystem::WriteFileAtomic(CWorkspace::GetWorkspaceFilePath(), text);
     }
 
-    CWorkspaceStationContext Context;
+    CWorkspaceBatchTypeContext Context;
     CFakeExportTaskFiles TaskFiles;
 };

@@ -310,12 +310,12 @@ TEST_F(WorkspaceFile, SaveMarker_LivesFromASaveToTheNextLoad) {
     // not looked at, even when the record's file is gone.
     {
         CWorkspace crashed(&Owner, &Owner);
-        Context.Workspace = &crashed;
+        Context.SetWorkspace(&crashed);
         crashed.Start();
         EXPECT_EQ(crashed.GetFirstBatch()->GetPartlyExportTasks().Size(), 1);
         EXPECT_EQ(crashed.GetFirstBatch()->GetExportStage(), esPartlyExported);
     }
-    Context.Workspace = Workspace.get();
+    Context.SetWorkspace(Workspace.get());
 
     // With the marker and the task file handed on, the record waits for
     // its result.

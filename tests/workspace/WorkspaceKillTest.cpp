@@ -39,7 +39,7 @@ protected:
     // after each save it notes how many pages that save held.
     void ChangeAndSaveUntilKilled() {
         CWorkspace workspace(&Owner, &Owner);
-        Context.Workspace = &workspace;
+        Context.SetWorkspace(&workspace);
         workspace.Start();
         workspace.GetIdleSave().SetDelays(std::chrono::milliseconds(5),
                                           std::chrono::milliseconds(20));
@@ -83,7 +83,7 @@ TEST_F(WorkspaceKill, EveryStartAfterAKillLoadsTheLastSave) {
         EXPECT_GE(loaded, saved);
         // This start's own save is the next round's starting point.
         Workspace.reset();
-        Context.Workspace = nullptr;
+        Context.SetWorkspace(nullptr);
         FileSystem::WriteFileAtomic(ProgressFile(), std::to_string(loaded));
     }
 }
