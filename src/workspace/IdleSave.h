@@ -25,7 +25,7 @@ public:
     }
     // The clock the workspace reads (steady_clock::now unless a test sets
     // its own).
-    void SetClock(TTimePoint (*clock)()) { m_clock = clock ? clock : &TClock::now; }
+    void SetClock(TTimePoint (*clock)()) { m_clock = clock ? clock : &SteadyNow; }
     TTimePoint Now() const { return m_clock(); }
 
     void MarkModified(TTimePoint now) {
@@ -42,9 +42,11 @@ public:
     }
 
 private:
+    static TTimePoint SteadyNow() { return TClock::now(); }
+
     TDuration m_delay;
     TDuration m_longestDelay;
-    TTimePoint (*m_clock)() = &TClock::now;
+    TTimePoint (*m_clock)() = &SteadyNow;
     bool m_modified = false;
     TTimePoint m_firstChange{};
     TTimePoint m_lastChange{};

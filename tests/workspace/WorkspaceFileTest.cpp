@@ -359,6 +359,22 @@ TEST_F(WorkspaceFile, DamagedFile_IsKeptAsideAndNoPageFileIsLost) {
     }
 }
 
+TEST_F(WorkspaceFile, FileFailingHalfWay_TakesNoResultFile) {
+    WritePageFile(3, pfkOriginal);
+    TaskFiles.PutResult(5, Result(true, u"/out"));
+    WriteWorkspaceFile("<Workspace><Items>"
+                       "<Item Type=\"Batch\" ExportStage=\"Process\"><Name>A</Name>"
+                       "<ExportTasks><ExportTask ID=\"5\"/></ExportTasks>"
+                       "<Items><Item Type=\"Page\" Id=\"3\"/></Items></Item>"
+                       "<Item Type=\"Batch\" Priority=\"Urgent\"><Name>B</Name></Item>"
+                       "</Items></Workspace>");
+    Restart();
+    EXPECT_EQ(Ws().GetFirstBatch(), nullptr);
+    EXPECT_TRUE(CWorkspace::HasKeptAsideWorkspaceFile());
+    // The result waits for the kept file to be mended and loaded.
+    EXPECT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(5, false)));
+}
+
 TEST_F(WorkspaceFile, MissingRootElement_LoadsEmptyWithoutWarning) {
     WriteWorkspaceFile("<Other CurrentTaskID=\"9\"/>");
     Restart();
