@@ -27,15 +27,17 @@ Image::CRational CRestrictionRect::GetMargin(int32_t side) const {
 
 namespace {
 
-// Sizes in inches. The page is looked at near 150 dpi, where a hair-thin
+// Sizes in inches. The page is looked at near 75 dpi, where a hair-thin
 // pencil stroke still leaves a trace and a page takes a few milliseconds.
-constexpr int32_t MinAnalysisResolution = 100;
+constexpr int32_t MinAnalysisResolution = 60;
 // Black parts closer than this merge into one object: the broken strokes of
 // a faint pencil line become one line, a word becomes one object.
 constexpr double MergeInches = 1.0 / 75;
 // Merged objects smaller than this each way, or with fewer black pixels
-// than a line this long, are specks of dust or scanner noise.
-constexpr double SpeckInches = 1.0 / 16;
+// than a line of SpeckMassInches, are specks of dust or scanner noise (a
+// few specks close together included).
+constexpr double SpeckInches = 1.0 / 12;
+constexpr double SpeckMassInches = 1.0 / 8;
 // Automatic border: objects entirely inside this band along an edge are
 // edge shadows or torn edges.
 constexpr double EdgeBandInches = 0.25;
@@ -98,21 +100,14 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
     const int32_t maxBlackness = params.GetMaxBlacknessPercentage();
     const VObj::CPtr<IRestrictionRect> restriction = params.GetRestrictionRect();
 
-    CBitonalPage page = MakeBitonalPage(image);
+    const CBitonalPage page(image);
     CAnalysis a;
-    int32_t levels[4] = {0, 0, 0, 0};
-    int levelCount = 0;
-    const int32_t resolution = std::min(page.XResolution, page.YResolution);
-    while (levelCount < 4 && resolution / (a.Factor * 2) >= MinAnalysisResolution) {
-        levels[levelCount++] = 1; // any black pixel of 2 x 2 stays: faint lines survive
-        a.Factor *= 2;
-    }
-    CPixOwner reduced =
-        levelCount == 0 ? CheckedPix(pixCopy(nullptr, page.Pix.get()))
-                        : CheckedPix(pixReduceRankBinaryCascade(page.Pix.get(), levels[0],
-                                                                levels[1], levels[2], levels[3]));
-    a.XRes = static_cast<double>(page.XResolution) / a.Factor;
-    a.YRes = static_cast<double>(page.YResolution) / a.Factor;
+    // Any black pixel of 2 x 2 stays: faint lines survive the reduction.
+    CReducedPage reducedPage = ReducePage(page, MinAnalysisResolution);
+    CPixOwner reduced = std::move(reducedPage.Pix);
+    a.Factor = reducedPage.Factor;
+    a.XRes = reducedPage.XResolution;
+    a.YRes = reducedPage.YResolution;
     const int32_t width = pixGetWidth(reduced.get()), height = pixGetHeight(reduced.get());
 
     if (restriction) {
@@ -155,7 +150,7 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
     boxaDestroy(&boxa);
 
     const double speckX = SpeckInches * a.XRes, speckY = SpeckInches * a.YRes;
-    const double minMass = SpeckInches * std::min(a.XRes, a.YRes);
+    const double minMass = SpeckMassInches * std::min(a.XRes, a.YRes);
     int32_t squares = 0;
     std::vector<VObj::CRect> solids;
     for (const VObj::CRect& r : boxes) {
@@ -187,15 +182,10 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
         int64_t black = 0;
         std::vector<VObj::CRect> inked = objects;
         inked.insert(inked.end(), solids.begin(), solids.end());
-        for (const VObj::CRect& r : inked) {
-            BOX* box =
-                boxCreate((r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
-                          r.Width() * a.Factor, r.Height() * a.Factor);
-            l_int32 count = 0;
-            pixCountPixelsInRect(page.Pix.get(), box, &count, nullptr);
-            boxDestroy(&box);
-            black += count;
-        }
+        for (const VObj::CRect& r : inked)
+            black += page.CountBlack(VObj::CRect(
+                (r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
+                (r.right + a.Kernel.left) * a.Factor, (r.bottom + a.Kernel.top) * a.Factor));
         const double area =
             static_cast<double>(a.Kernel.Width()) * a.Kernel.Height() * a.Factor * a.Factor;
         if (black * 100.0 > maxBlackness * area)
