@@ -101,6 +101,14 @@ const CFixture Fixtures[] = {
      },
      false},
     {"one_word", [](CTestPage& p) { p.AddTextLine(3, 6, 1); }, false},
+    // Near the edge where punch holes are, but no hole.
+    {"footer_word", [](CTestPage& p) { p.AddTextLine(5, 11, 1); }, false},
+    {"word_beside_holes",
+     [](CTestPage& p) {
+         AddPunchHoles(p, 2, true);
+         p.AddTextLine(0.3, 1, 1);
+     },
+     false},
     {"text_page",
      [](CTestPage& p) {
          for (int line = 0; line < 40; ++line)
