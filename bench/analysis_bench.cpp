@@ -37,8 +37,7 @@ struct CScratchStation {
         for (int kind = pfkRaw; kind < PageFileKindCount; ++kind)
             MakeStationFolder(VObj::FileSystem::Merge(GetDataFolder(), GetPageFileFolder(kind)));
         for (int id = pkText; id <= pkSignature; ++id)
-            MakePage(static_cast<TPageKind>(id))
-                .Write(GetPageFilePath(id, pfkOriginal).ToUtf8());
+            MakePage(static_cast<TPageKind>(id)).Write(GetPageFilePath(id, pfkOriginal).ToUtf8());
     }
     ~CScratchStation() {
         VObj::FileSystem::DelTreeIgnoreErrors(VObj::CUnicodeString(root.c_str()));

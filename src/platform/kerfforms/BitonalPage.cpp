@@ -114,6 +114,16 @@ CReducedPage ReducePage(const CBitonalPage& page, int32_t minResolution) {
     return reduced;
 }
 
+double BlackShare(PIX* pix, const VObj::CRect& rect) {
+    BOX* box = boxCreate(rect.left, rect.top, rect.Width(), rect.Height());
+    if (!box)
+        throw std::bad_alloc();
+    l_int32 count = 0;
+    pixCountPixelsInRect(pix, box, &count, nullptr);
+    boxDestroy(&box);
+    return static_cast<double>(count) / std::max<int64_t>(1, int64_t(rect.Width()) * rect.Height());
+}
+
 void GetBlackRuns(const l_uint32* line, int32_t width, std::vector<CRun>& runs) {
     runs.clear();
     const int32_t words = (width + 31) >> 5;

@@ -73,6 +73,9 @@ struct CReducedPage {
 };
 CReducedPage ReducePage(const CBitonalPage& page, int32_t minResolution);
 
+// The share of black pixels of a 1-bit picture inside the rectangle.
+double BlackShare(PIX* pix, const VObj::CRect& rect);
+
 // The black runs of one row of a 1-bit picture.
 void GetBlackRuns(const l_uint32* line, int32_t width, std::vector<CRun>& runs);
 

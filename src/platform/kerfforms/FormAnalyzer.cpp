@@ -55,14 +55,6 @@ int32_t InchesToPixels(Image::CRational inches, int32_t resolution) {
                                 inches.Denominator);
 }
 
-double Fill(PIX* pix, const VObj::CRect& r) {
-    BOX* box = boxCreate(r.left, r.top, r.Width(), r.Height());
-    l_int32 count = 0;
-    pixCountPixelsInRect(pix, box, &count, nullptr);
-    boxDestroy(&box);
-    return static_cast<double>(count) / std::max<int64_t>(1, int64_t(r.Width()) * r.Height());
-}
-
 struct CAnalysis {
     CPixOwner Work;     // the kernel at analysis resolution, border removed
     VObj::CRect Kernel; // where Work lies in the analysis picture
@@ -81,18 +73,19 @@ bool IsHole(PIX* work, const VObj::CRect& r, const CAnalysis& a) {
     if (nearest > HoleEdgeInches)
         return false;
     // A disc fills about pi/4 of its box; a square block fills it all.
-    const double fill = Fill(work, r);
+    const double fill = BlackShare(work, r);
     if (fill >= 0.65 && fill <= 0.9)
         return true;
     // A ring: hollow (but for a speck of dust), with ink on all four sides.
     const int32_t dx = r.Width() / 4, dy = r.Height() / 4;
     const int32_t sx = std::max(1, r.Width() / 8), sy = std::max(1, r.Height() / 8);
     return fill < 0.35 &&
-           Fill(work, VObj::CRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy)) <= 0.05 &&
-           Fill(work, VObj::CRect(r.left, r.top + dy, r.left + sx, r.bottom - dy)) > 0 &&
-           Fill(work, VObj::CRect(r.right - sx, r.top + dy, r.right, r.bottom - dy)) > 0 &&
-           Fill(work, VObj::CRect(r.left + dx, r.top, r.right - dx, r.top + sy)) > 0 &&
-           Fill(work, VObj::CRect(r.left + dx, r.bottom - sy, r.right - dx, r.bottom)) > 0;
+           BlackShare(work, VObj::CRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy)) <=
+               0.05 &&
+           BlackShare(work, VObj::CRect(r.left, r.top + dy, r.left + sx, r.bottom - dy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.right - sx, r.top + dy, r.right, r.bottom - dy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.left + dx, r.top, r.right - dx, r.top + sy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.left + dx, r.bottom - sy, r.right - dx, r.bottom)) > 0;
 }
 
 bool InEdgeBand(const VObj::CRect& r, int32_t width, int32_t height, const CAnalysis& a) {
@@ -192,7 +185,7 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
     while (walk.Next(r, merge)) {
         if (r.Width() < speckX && r.Height() < speckY)
             continue;
-        const double fill = Fill(work, r);
+        const double fill = BlackShare(work, r);
         if (fill * r.Width() * r.Height() < minMass)
             continue;
         if (!restriction && (InEdgeBand(r, workWidth, workHeight, a) || IsHole(work, r, a)))

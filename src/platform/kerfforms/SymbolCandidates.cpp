@@ -103,11 +103,7 @@ std::vector<VObj::CRect> FindMatrixCandidates(const CBitonalPage& page, const CR
                      if (wi < MatrixMinInches || hi < MatrixMinInches ||
                          std::max(wi, hi) > (wide ? 6 : 1.6) * std::min(wi, hi))
                          return false;
-                     BOX* box = boxCreate(x, y, w, h);
-                     l_int32 black = 0;
-                     pixCountPixelsInRect(source, box, &black, nullptr);
-                     boxDestroy(&box);
-                     const double fill = static_cast<double>(black) / (int64_t(w) * h);
+                     const double fill = BlackShare(source, VObj::CRect(x, y, x + w, y + h));
                      return fill >= 0.2 && fill <= 0.9; // not a line drawing, not a block
                  });
 }
