@@ -2,7 +2,7 @@
 #include "platform/kerfforms/KerfFormsObjects.h"
 
 #include "TestPages.h"
-#include "support/CheckError.h"
+#include "support/ImageBuilder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -200,6 +200,24 @@ TEST(FormAnalyzerTest, IsEmptyPage_Barcodes_CountedApartFromText) {
     EXPECT_TRUE(IsEmpty(page, limits));
     page.AddTextLine(2, 6, 2);
     EXPECT_FALSE(IsEmpty(page, limits));
+}
+
+TEST(FormAnalyzerTest, IsEmptyPage_GreyPage_ThresholdedFirst) {
+    KerfForms::RegisterKerfFormsObjects();
+    auto analyzer = VObj::CreateObject<IFormAnalyzer>(KerfForms::FormAnalyzerName);
+    auto params =
+        VObj::CreateObject<IEmptyPageDetectionParams>(KerfForms::EmptyPageDetectionParamsName);
+    params->SetMaxTextObjectsCount(0);
+    // Light grey paper without resolution (300 dpi assumed), then with a
+    // dark stroke of a third of an inch.
+    std::vector<uint32_t> values(600 * 400, 200);
+    EXPECT_TRUE(analyzer->IsEmptyPage(TestSupport::MakeImage(Image::ctGray, 600, 400, values, 0, 0),
+                                      *params));
+    for (int x = 200; x < 300; ++x)
+        for (int y = 150; y < 153; ++y)
+            values[y * 600 + x] = 40;
+    EXPECT_FALSE(analyzer->IsEmptyPage(
+        TestSupport::MakeImage(Image::ctGray, 600, 400, values, 0, 0), *params));
 }
 
 TEST(FormAnalyzerTest, RestrictionRect_BadSideOrMargin_Refused) {
