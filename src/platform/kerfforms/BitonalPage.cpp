@@ -104,12 +104,12 @@ CReducedPage ReducePage(const CBitonalPage& page, int32_t minResolution) {
     reduced.YResolution = static_cast<double>(page.YResolution()) / f;
     l_uint32* data = pixGetData(reduced.Pix.get());
     const int32_t wpl = pixGetWpl(reduced.Pix.get());
-    std::vector<CRun> runs;
+    const int shift = __builtin_ctz(static_cast<unsigned>(f));
     for (int32_t y = 0; y < page.Height(); ++y) {
-        page.GetRuns(y, 0, page.Width(), runs);
-        l_uint32* line = data + static_cast<size_t>(y / f) * wpl;
-        for (const CRun& run : runs)
-            SetBits(line, run.Start / f, (run.End - 1) / f + 1);
+        l_uint32* line = data + static_cast<size_t>(y >> shift) * wpl;
+        page.ForEachRun(y, [&](int32_t start, int32_t end) {
+            SetBits(line, start >> shift, ((end - 1) >> shift) + 1);
+        });
     }
     return reduced;
 }

@@ -7,6 +7,7 @@
 
 #include <leptonica/allheaders.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -49,6 +50,20 @@ public:
 
     // The black runs of a row, clipped to [left, right).
     void GetRuns(int32_t row, int32_t left, int32_t right, std::vector<CRun>& runs) const;
+    // Calls `f(start, end)` for each black run of a row (the fast path of
+    // whole-page passes).
+    template <typename F>
+    void ForEachRun(int32_t row, F f) const {
+        const int32_t* run = m_reader->GetRow(row);
+        int32_t x = 0;
+        for (bool black = false; *run != Image::RleRowEnd; ++run, black = !black) {
+            const int32_t end = std::min(x + std::max(*run, 0), m_width);
+            if (black && end > x)
+                f(x, end);
+            x = end;
+        }
+        m_reader->ReleaseRow(row);
+    }
     // The black pixels inside the rectangle.
     int64_t CountBlack(const VObj::CRect& rect) const;
     // The rectangle (inside the page) as 8-bit grey, 0 black and 255
