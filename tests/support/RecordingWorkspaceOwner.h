@@ -47,6 +47,8 @@ public:
     bool EditBatchRegParams(CRegistrationParams& params) override;
     void OnCurrentBatchTypeChanged() override { ++BatchTypeBandUpdates; }
     bool IsDeleteBatchAfterExportOn() override { return DeleteBatchAfterExport; }
+    uint32_t GetEraserColor() override { return EraserColor; }
+    bool IsSplitA3PageOn() override { return SplitA3Page; }
 
     // The lines recorded since the last call, which forgets them.
     std::vector<std::string> TakeEvents();
@@ -61,6 +63,11 @@ public:
     // Escape presses the pump reports, one per call, before it reports none.
     int EscapePresses = 0;
     int PumpCalls = 0;
+    // Called at the start of each pump (with the call's number, from 1) and
+    // with each AskUser question before it is answered: a test changes
+    // files or presses Escape there.
+    std::function<void(int)> OnPump;
+    std::function<void(const std::string&)> OnAskUser;
     // What the registration-parameter dialog does; null answers Cancel.
     std::function<bool(CRegistrationParams&)> RegParamsDialog;
     int RegParamsDialogCalls = 0;
@@ -70,6 +77,8 @@ public:
     bool Busy = false;
     bool DeleteBatchAfterExport = false;
     int BatchTypeBandUpdates = 0;
+    uint32_t EraserColor = 0;
+    bool SplitA3Page = false;
     // The wait cursor's depth now and the most it reached.
     int WaitCursorDepth = 0;
     int MaxWaitCursorDepth = 0;
