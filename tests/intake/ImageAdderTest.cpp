@@ -1,0 +1,409 @@
+// Scenarios of the image adder through the workspace: separation, A3
+// sheets, processing, failed files, cancel, and the lock counters.
+#include "intake/ImageAdderFixture.h"
+#include "intake/ImageImport.h"
+#include "intake/IntakeSettings.h"
+#include "platform/kerfforms/KerfFormsInterfaces.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using VObj::CUnicodeString;
+namespace FileSystem = VObj::FileSystem;
+
+namespace {
+
+CUnicodeString Name(const CUnicodeString& path) {
+    return FileSystem::GetNameExt(path);
+}
+
+} // namespace
+
+class ImageAdderTest : public CImageAdderFixture {
+protected:
+    // The kind-0 page files in the data folder (one per single image in).
+    size_t OriginalPageFiles() {
+        return FileSystem::GetFilesInDir(GetDataFolder(), u"*.tif").size();
+    }
+    std::vector<CPage*> Pages() {
+        std::vector<CPage*> pages;
+        for (CBatch* batch = Ws().GetFirstBatch(); batch; batch = Ws().GetNextBatch(*batch))
+            for (CPage* page = batch->GetFirstPage(); page; page = batch->GetNextPage(*page))
+                pages.push_back(page);
+        return pages;
+    }
+};
+
+TEST_F(ImageAdderTest, AddFiles_MixedFolderEveryTwoPages_DocumentsOfTwoPagesInOneNewBatch) {
+    TextPageFile("a.tif", 1);
+    WriteImageFile(Source("b.png"), {CPagePicture::A4().Text(8, 2).Image()}, Image::fcPng, 5);
+    WriteImageFile(Source("c.jpg"),
+                   {TestSupport::MakePatternImage(Image::ctGray, 400, 560, 50, 50)},
+                   Image::fcJpeg, 1);
+    WriteTiff(Source("d.tif"), {CPagePicture::A4().Text(5, 3).Image(),
+                                CPagePicture::A4().Text(6, 4).Image(),
+                                CPagePicture::A4().Text(7, 5).Image()});
+    Operator.Write(u"notes.txt", "not an image");
+    Separation().BatchSeparationType = bstScanningIsInitiated;
+    Separation().DocSeparationType = dstEveryNPages;
+    Separation().PagesInDocCount = 2;
+    AddBatch("Earlier");
+
+    std::vector<CUnicodeString> patterns, files;
+    GetImportableExtensions(patterns);
+    ListImageFilesInFolder(files, Operator.Path(), patterns);
+    RemoveNonImageFiles(files);
+    ASSERT_EQ(files.size(), 4u);
+    int lockedDuringRun = 0;
+    OnPump = [&] { lockedDuringRun = std::max(lockedDuringRun, TotalLocks()); };
+    Run(files);
+
+    EXPECT_EQ(TreeWithBarcodes(), " | {}2 {}2 {}2 ");
+    CBatch* batch = Ws().GetLastBatch();
+    EXPECT_EQ(batch->GetTypeUID(true), Type().UID);
+    std::vector<CPage*> pages = Pages();
+    ASSERT_EQ(pages.size(), 6u);
+    // The three pages of d.tif share one raw file, by page index.
+    for (int i = 0; i < 3; ++i) {
+        CPage& page = *pages[3 + i];
+        EXPECT_EQ(page.GetRawId(), pages[3]->GetRawId());
+        EXPECT_EQ(page.GetRawIndex(), i);
+        EXPECT_EQ(page.GetSource().SourceFile.ToUtf8(), "d.tif");
+        EXPECT_EQ(page.GetSource().SourceFilePageIndex, i);
+    }
+    EXPECT_NE(pages[3]->GetRawId(), -1);
+    EXPECT_EQ(Ws().GetRawImageReferenceCount(pages[3]->GetRawId()), 3);
+    EXPECT_EQ(pages[1]->GetSource().SourceFile.ToUtf8(), "b.png");
+    EXPECT_EQ(OriginalPageFiles(), 3u);
+    // The view follows the scan; progress counts files.
+    EXPECT_EQ(Ws().GetCurrentItem(), pages.back());
+    EXPECT_EQ(Calls, (std::vector<std::string>{"Progress 0 4", "Progress 1 3", "Progress 2 2",
+                                               "Progress 3 1", "Progress 4 0"}));
+    EXPECT_EQ(Pumps, 6);
+    EXPECT_EQ(lockedDuringRun, 1);
+    EXPECT_EQ(TotalLocks(), 0);
+    // Copied, not moved: the operator's files stay.
+    for (const CUnicodeString& file : files)
+        EXPECT_TRUE(FileSystem::AccessFile(file)) << file.ToUtf8();
+    // One undo step per page.
+    EXPECT_EQ(Undo().GetUndoCount(), 1 + 6);
+}
+
+struct CCountCase {
+    const char* Name;
+    TBatchSeparationType Batches;
+    int32_t PagesInBatch;
+    TDocSeparationType Documents;
+    int32_t PagesInDocument;
+    const char* Tree;
+};
+
+class ImageAdderCountTest : public ImageAdderTest,
+                            public ::testing::WithParamInterface<CCountCase> {};
+
+TEST_P(ImageAdderCountTest, AddFiles_SevenPages_SeparatedByCount) {
+    const CCountCase& c = GetParam();
+    Separation().BatchSeparationType = c.Batches;
+    Separation().PagesInBatchCount = c.PagesInBatch;
+    Separation().DocSeparationType = c.Documents;
+    Separation().PagesInDocCount = c.PagesInDocument;
+    std::vector<CUnicodeString> files;
+    for (int i = 0; i < 7; ++i)
+        files.push_back(TextPageFile(("p" + std::to_string(i) + ".tif").c_str(), i + 1));
+    Run(files);
+    EXPECT_EQ(TreeWithBarcodes(), c.Tree);
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counts, ImageAdderCountTest,
+    ::testing::Values(
+        CCountCase{"BatchesOfThree", bstEveryNPages, 3, dstNever, 0, "p p p | p p p | p "},
+        // A batch full in the middle of a document: the document goes on as
+        // a new document of the next batch.
+        CCountCase{"DocumentsOfTwoInBatchesOfThree", bstEveryNPages, 3, dstEveryNPages, 2,
+                   "{}2 {}1 | {}2 {}1 | {}1 "},
+        CCountCase{"OneDocumentPerBatch", bstEveryNPages, 4, dstOnePerBatch, 0, "{}4 | {}3 "},
+        CCountCase{"NeverSeparated", bstNever, 0, dstNever, 0, "p p p p p p p "}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+struct CBarcodeCase {
+    const char* Name;
+    const char* Zint; // zint's symbology number; null: a patch-code sheet
+    const char* Data;
+    uint32_t Mask;
+    bool DeleteSeparators;
+    const char* Tree;
+};
+
+class ImageAdderBarcodeTest : public ImageAdderTest,
+                              public ::testing::WithParamInterface<CBarcodeCase> {};
+
+TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarcode) {
+    const CBarcodeCase& c = GetParam();
+    CUnicodeString separator = Source("sep.png");
+    if (c.Zint) {
+        if (!WriteZintBarcode(separator, c.Zint, c.Data))
+            GTEST_SKIP() << "zint is not installed";
+    } else {
+        separator = Source("sep.tif");
+        WriteTiff(separator, {CPagePicture::A4().PatchCode(c.Data).Image()});
+    }
+    Separation().DocSeparationType = dstEvent;
+    Separation().DocSeparationEvent = dseBarcode;
+    Separation().BarcodeType = c.Mask;
+    Separation().DeleteSeparationPages = c.DeleteSeparators;
+    Type().SeparationOptions.DocumentNamingSchema = u"Doc <V>";
+    Run({TextPageFile("1.tif", 1), TextPageFile("2.tif", 2), separator, TextPageFile("3.tif", 3),
+         TextPageFile("4.tif", 4)});
+
+    EXPECT_EQ(TreeWithBarcodes(), c.Tree);
+    // A dropped separator leaves no page file behind.
+    EXPECT_EQ(OriginalPageFiles(), c.DeleteSeparators ? 4u : 5u);
+    EXPECT_EQ(TotalLocks(), 0);
+    // The barcode names the document only as a checked item name.
+    CDocument* second = Ws().GetFirstBatch()->GetLastDocument();
+    ASSERT_NE(second, nullptr);
+    CUnicodeString message;
+    EXPECT_TRUE(CheckItemName(second->GetName(), message)) << second->GetName().ToUtf8();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Barcodes, ImageAdderBarcodeTest,
+    ::testing::Values(
+        CBarcodeCase{"Code39", "8", "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
+        CBarcodeCase{"Code128", "20", "Next file", KerfBarcodes::btCode128, true,
+                     "{}2 {Next file}2 "},
+        CBarcodeCase{"QrCode", "58", "Invoice 42", KerfBarcodes::btQrCode, true,
+                     "{}2 {Invoice 42}2 "},
+        // Not an item name: still a separator, with an empty barcode.
+        CBarcodeCase{"QrCodeWithSlash", "58", "../etc/passwd", KerfBarcodes::btQrCode, true,
+                     "{}2 {}2 "},
+        CBarcodeCase{"PatchT", nullptr, "0101", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
+        // Kept, the separator is the first page of the new document.
+        CBarcodeCase{"Code128Kept", "20", "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ImageAdderTest, AddFiles_EmptySeparatorPage_StartsDocumentAndKeepsFaintPage) {
+    CUnicodeString faint = Source("faint.tif");
+    WriteTiff(faint, {CPagePicture::A4().Fill(150, 300, 420, 312).Image()});
+    CUnicodeString blank = Source("blank.tif");
+    // Scanner specks and a punch hole shadow at the edge.
+    WriteTiff(blank,
+              {CPagePicture::A4().Fill(400, 500, 402, 502).Fill(3, 560, 12, 600).Image()});
+    Separation().DocSeparationType = dstEvent;
+    Separation().DocSeparationEvent = dseEmptyPage;
+    Run({TextPageFile("1.tif", 1), faint, blank, TextPageFile("2.tif", 2)});
+    EXPECT_EQ(TreeWithBarcodes(), "{}2 {}2 ");
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+TEST_F(ImageAdderTest, AddFiles_SeparatorEventsOfOtherKinds_NeverSeparate) {
+    Separation().DocSeparationType = dstEvent;
+    Separation().BarcodeType = KerfBarcodes::btPatch;
+    CUnicodeString patch = Source("patch.tif");
+    WriteTiff(patch, {CPagePicture::A4().PatchCode("0101").Image()});
+    for (TDocSeparationEvent event : {dsePatchCode, dseNone}) {
+        Separation().DocSeparationEvent = event;
+        Run({TextPageFile("1.tif"), patch, TextPageFile("2.tif")});
+    }
+    // Each run starts its document; the sheets in between do not.
+    EXPECT_EQ(TreeWithBarcodes(), "{}3 {}3 ");
+}
+
+TEST_F(ImageAdderTest, AddFiles_SplitA3On_SheetsBecomeTwoHalvesLeftOrTopFirst) {
+    GetSplitA3PageSetup().Set(true);
+    // 50 dpi: 825 x 585 pixels are 165 x 117 tenths of an inch.
+    CUnicodeString landscape = Source("landscape.tif");
+    WriteTiff(landscape, {CPagePicture(825, 585, 50).Fill(10, 10, 100, 100).Image()});
+    CUnicodeString portrait = Source("portrait.tif");
+    WriteTiff(portrait, {CPagePicture(585, 825, 50).Fill(10, 10, 100, 100).Image()});
+    CUnicodeString mixed = Source("mixed.tif");
+    WriteTiff(mixed, {CPagePicture(825, 585, 50).Image(), CPagePicture::A4(50).Text(3).Image()});
+    // 149 tenths wide: not A3.
+    CUnicodeString narrow = Source("narrow.tif");
+    WriteTiff(narrow, {CPagePicture(745, 585, 50).Image()});
+    Run({landscape, portrait, mixed, narrow}, true);
+
+    std::vector<CPage*> pages = Pages();
+    ASSERT_EQ(pages.size(), 2u + 2u + 3u + 1u);
+    auto size = [](CPage* page) {
+        auto info = page->LoadImage()->GetInfo();
+        return std::to_string(info.Width) + "x" + std::to_string(info.Height);
+    };
+    auto black = [](CPage* page) {
+        auto pixels = page->LoadImage()->ReadPixels();
+        return std::count(pixels.Values.begin(), pixels.Values.end(), 1u);
+    };
+    EXPECT_EQ(size(pages[0]), "412x585");
+    EXPECT_EQ(size(pages[1]), "413x585");
+    EXPECT_GT(black(pages[0]), 0);
+    EXPECT_EQ(black(pages[1]), 0);
+    EXPECT_EQ(size(pages[2]), "585x412");
+    EXPECT_EQ(size(pages[3]), "585x413");
+    EXPECT_GT(black(pages[2]), 0);
+    EXPECT_EQ(black(pages[3]), 0);
+    // The A4 page of the mixed file stays on the raw file, the halves do not.
+    EXPECT_EQ(pages[4]->GetRawId(), -1);
+    EXPECT_NE(pages[6]->GetRawId(), -1);
+    EXPECT_EQ(Ws().GetRawImageReferenceCount(pages[6]->GetRawId()), 1);
+    EXPECT_EQ(size(pages[7]), "745x585");
+    // Split sheets keep no copy as they came in; only the narrow page does.
+    EXPECT_EQ(OriginalPageFiles(), 1u);
+    // Every page went in: the files moved into the station.
+    for (const CUnicodeString& file : {landscape, portrait, mixed, narrow})
+        EXPECT_FALSE(FileSystem::AccessFile(file)) << file.ToUtf8();
+    EXPECT_TRUE(FileSystem::AccessFile(GetPageFilePath(pages[6]->GetRawId(), pfkRaw)));
+    EXPECT_TRUE(FileSystem::AccessFile(GetPageFilePath(pages[7]->GetId(), pfkOriginal)));
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+TEST_F(ImageAdderTest, AddFiles_SplitA3Off_SheetStaysOnePage) {
+    CUnicodeString landscape = Source("landscape.tif");
+    WriteTiff(landscape, {CPagePicture(825, 585, 50).Image()});
+    Run({landscape});
+    ASSERT_EQ(Pages().size(), 1u);
+    EXPECT_EQ(Pages()[0]->LoadImage()->GetInfo().Width, 825);
+}
+
+TEST_F(ImageAdderTest, AddFiles_ProcessingAndSizeLimits_ProcessedPageWithWarning) {
+    Processing().RotateImages = true;
+    Processing().ImageRotationType = irtClockwise;
+    Processing().ConvertToBW = true;
+    Type().PageSizeCheckingOptions.CheckWidth = true;
+    Type().PageSizeCheckingOptions.MinWidth = 1000;
+    CUnicodeString grey = Source("grey.jpg");
+    WriteImageFile(grey, {TestSupport::MakePatternImage(Image::ctGray, 400, 560, 50, 50)},
+                   Image::fcJpeg, 1);
+    Run({grey});
+
+    ASSERT_EQ(Pages().size(), 1u);
+    CPage& page = *Pages()[0];
+    Image::CImageInfo info = page.LoadImage()->GetInfo();
+    EXPECT_EQ(info.Width, 560);
+    EXPECT_EQ(info.Height, 400);
+    EXPECT_EQ(info.ColorType, Image::ctBlackWhite);
+    EXPECT_TRUE(FileSystem::AccessFile(GetPageFilePath(page.GetId(), pfkImage)));
+    EXPECT_FALSE(FileSystem::AccessFile(GetPageFilePath(page.GetId(), pfkOriginal)));
+    EXPECT_FALSE(page.GetSizeWarning().IsEmpty());
+}
+
+struct CFailureCase {
+    const char* Name;
+    int Answer;
+    size_t Pages;
+    // Which of a, broken, c are still in the operator's folder afterwards.
+    bool Left[3];
+    bool Finished;
+};
+
+class ImageAdderFailureTest : public ImageAdderTest,
+                              public ::testing::WithParamInterface<CFailureCase> {};
+
+TEST_P(ImageAdderFailureTest, AddFiles_BrokenFileInTheMiddle_AnswerDecides) {
+    const CFailureCase& c = GetParam();
+    CUnicodeString a = TextPageFile("a.tif", 1);
+    CUnicodeString broken = Operator.Write(u"broken.tif", "II*\0garbage");
+    CUnicodeString c3 = TextPageFile("c.tif", 3);
+    Answers = {c.Answer};
+    std::string question;
+    OnAsk = [&](const CUnicodeString& text) {
+        question = text.ToUtf8();
+        if (c.Answer == auRetry) // the operator mends the file and retries
+            WriteTiff(broken, {CPagePicture::A4().Text(4, 2).Image()});
+    };
+    Run({a, broken, c3}, true);
+
+    EXPECT_EQ(Pages().size(), c.Pages);
+    EXPECT_NE(question.find(broken.ToUtf8()), std::string::npos) << question;
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Ask"), 1);
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Finish"), c.Finished ? 1 : 0);
+    std::vector<std::string> stops = Owner.TakeEvents("StopScanning");
+    EXPECT_EQ(stops.size(), c.Finished ? 1u : 0u);
+    const CUnicodeString files[] = {a, broken, c3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(FileSystem::AccessFile(files[i]), c.Left[i]) << Name(files[i]).ToUtf8();
+    // No page file and no id is left over from the failed file.
+    EXPECT_EQ(OriginalPageFiles(), c.Pages);
+    for (CPage* page : Pages())
+        EXPECT_TRUE(Ws().IsImageIdInUse(page->GetId()));
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ImageAdderFailureTest,
+                         ::testing::Values(CFailureCase{"Abort", auAbort, 1, {false, true, true}, true},
+                                           CFailureCase{"Retry", auRetry, 3, {false, false, false}, false},
+                                           CFailureCase{"Skip", auIgnore, 2, {false, true, false}, false}),
+                         [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(ImageAdderTest, AddFiles_FailureWithoutSink_AbortsTheRun) {
+    CUnicodeString broken = Operator.Write(u"broken.png", "not a png");
+    CImageAdder adder(&Ws(), &Separation(), &Processing(), nullptr, adNewBatch, {});
+    VObj::CArray<CUnicodeString> files;
+    files.Add(TextPageFile("a.tif"));
+    files.Add(broken);
+    files.Add(TextPageFile("c.tif"));
+    adder.AddFiles(files, false);
+    EXPECT_EQ(Pages().size(), 1u);
+    EXPECT_EQ(Owner.TakeEvents("StopScanning").size(), 1u);
+}
+
+TEST_F(ImageAdderTest, AddFiles_CancelHalfWay_StopsAndLeavesTheRestWithTheOperator) {
+    std::vector<CUnicodeString> files;
+    for (int i = 0; i < 6; ++i)
+        files.push_back(TextPageFile(("p" + std::to_string(i) + ".tif").c_str(), i + 1));
+    OnPump = [&] {
+        if (Pumps == 3)
+            Running->Cancel();
+    };
+    Run(files, true);
+    EXPECT_EQ(Pages().size(), 3u);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(FileSystem::AccessFile(files[i]), i >= 3) << i;
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+TEST_F(ImageAdderTest, AddFiles_NewBatchRefused_StopsWithoutPages) {
+    CRegistrationParam required;
+    required.Name = u"Customer";
+    required.IsRequired = true;
+    Type().RegistrationParameters.Add(required);
+    Separation().BatchSeparationType = bstScanningIsInitiated;
+    CUnicodeString a = TextPageFile("a.tif");
+    Run({a, TextPageFile("b.tif")}, true);
+    EXPECT_EQ(Ws().GetFirstBatch(), nullptr);
+    EXPECT_EQ(Owner.RegParamsDialogCalls, 1);
+    EXPECT_EQ(Owner.TakeEvents("StopScanning").size(), 1u);
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Finish"), 1);
+    EXPECT_EQ(OriginalPageFiles(), 0u);
+    EXPECT_TRUE(FileSystem::AccessFile(a));
+    EXPECT_EQ(TotalLocks(), 0);
+}
+
+TEST_F(ImageAdderTest, AddFiles_AtCurrentItem_PagesFollowTheSelectedPageWithScannerSource) {
+    CBatch& batch = AddBatch("Work");
+    CPage& first = AddPage(batch);
+    CPage& second = AddPage(batch);
+    Ws().SelectItem(&first, false, false);
+    Separation().BatchSeparationType = bstScanningIsInitiated;
+    Separation().DocSeparationType = dstEveryNPages;
+    Separation().PagesInDocCount = 1;
+    {
+        std::unique_ptr<CImageAdder> adder = MakeAdder(adAtCurrentItem, u"Scanner X");
+        EXPECT_EQ(first.GetLockCount(), 1);
+        VObj::CArray<CUnicodeString> files;
+        files.Add(TextPageFile("a.tif"));
+        files.Add(TextPageFile("b.tif"));
+        adder->AddFiles(files, false);
+    }
+    std::vector<CPage*> pages = Pages();
+    ASSERT_EQ(pages.size(), 4u);
+    EXPECT_EQ(pages[0], &first);
+    EXPECT_EQ(pages[3], &second);
+    EXPECT_EQ(pages[1]->GetSource().SourceDetails.ToUtf8(), "Scanner X");
+    EXPECT_EQ(pages[1]->GetSource().SourceFilePageIndex, -1);
+    EXPECT_EQ(TreeWithBarcodes(), "p p p p ");
+    EXPECT_EQ(Ws().GetCurrentItem(), pages[2]);
+    EXPECT_EQ(TotalLocks(), 0);
+}
