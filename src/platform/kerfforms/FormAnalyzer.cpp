@@ -1,0 +1,244 @@
+#include "platform/kerfforms/FormAnalyzer.h"
+
+#include "platform/kerfforms/BarcodePageAnalyzer.h"
+#include "platform/kerfforms/BitonalPage.h"
+#include "platform/veltobj/Exception.h"
+#include "platform/veltobj/Message.h"
+#include "resources/messages/image.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace FormAnalyzer {
+
+using namespace KerfForms;
+
+void CRestrictionRect::SetMargin(int32_t side, Image::CRational inches) {
+    if (side < rsLeft || side > rsBottom || inches.Denominator <= 0 || inches.Numerator < 0)
+        VObj::GenerateCheck(Image::ERR_IMAGE_BAD_PARAM_CALL);
+    m_margins[side] = inches;
+}
+
+Image::CRational CRestrictionRect::GetMargin(int32_t side) const {
+    if (side < rsLeft || side > rsBottom)
+        VObj::GenerateCheck(Image::ERR_IMAGE_BAD_PARAM_CALL);
+    return m_margins[side];
+}
+
+namespace {
+
+// Sizes in inches. The page is looked at near 150 dpi, where a hair-thin
+// pencil stroke still leaves a trace and a page takes a few milliseconds.
+constexpr int32_t MinAnalysisResolution = 100;
+// Black parts closer than this merge into one object: the broken strokes of
+// a faint pencil line become one line, a word becomes one object.
+constexpr double MergeInches = 1.0 / 75;
+// Merged objects smaller than this each way, or with fewer black pixels
+// than a line this long, are specks of dust or scanner noise.
+constexpr double SpeckInches = 1.0 / 16;
+// Automatic border: objects entirely inside this band along an edge are
+// edge shadows or torn edges.
+constexpr double EdgeBandInches = 0.25;
+// Punch holes: round, of this size, near an edge; black discs over a dark
+// scanner background or rings over a light one.
+constexpr double HoleMinInches = 0.12;
+constexpr double HoleMaxInches = 0.45;
+constexpr double HoleEdgeInches = 1.0;
+// A black square: a solid block at least this big each way.
+constexpr double SquareMinInches = 0.1;
+constexpr double SquareFill = 0.75;
+
+int32_t InchesToPixels(Image::CRational inches, int32_t resolution) {
+    return static_cast<int32_t>(static_cast<int64_t>(inches.Numerator) * resolution /
+                                inches.Denominator);
+}
+
+double Fill(PIX* pix, const VObj::CRect& r) {
+    BOX* box = boxCreate(r.left, r.top, r.Width(), r.Height());
+    l_int32 count = 0;
+    pixCountPixelsInRect(pix, box, &count, nullptr);
+    boxDestroy(&box);
+    return static_cast<double>(count) / std::max<int64_t>(1, int64_t(r.Width()) * r.Height());
+}
+
+struct CAnalysis {
+    CPixOwner Work;     // the kernel at analysis resolution, border removed
+    VObj::CRect Kernel; // where Work lies in the analysis picture
+    int32_t Factor = 1; // full resolution / analysis resolution
+    double XRes = 0, YRes = 0;
+};
+
+bool IsHole(PIX* work, const VObj::CRect& r, const CAnalysis& a) {
+    const double w = r.Width() / a.XRes, h = r.Height() / a.YRes;
+    if (w < HoleMinInches || h < HoleMinInches || w > HoleMaxInches || h > HoleMaxInches ||
+        std::max(w, h) > 1.4 * std::min(w, h))
+        return false;
+    const int32_t width = pixGetWidth(work), height = pixGetHeight(work);
+    const double nearest = std::min({(r.right) / a.XRes, (width - r.left) / a.XRes,
+                                     r.bottom / a.YRes, (height - r.top) / a.YRes});
+    if (nearest > HoleEdgeInches)
+        return false;
+    const double fill = Fill(work, r);
+    return fill >= 0.5 || fill <= 0.35;
+}
+
+bool InEdgeBand(const VObj::CRect& r, int32_t width, int32_t height, const CAnalysis& a) {
+    const int32_t bx = static_cast<int32_t>(EdgeBandInches * a.XRes);
+    const int32_t by = static_cast<int32_t>(EdgeBandInches * a.YRes);
+    return r.right <= bx || r.left >= width - bx || r.bottom <= by || r.top >= height - by;
+}
+
+} // namespace
+
+bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
+                                const IEmptyPageDetectionParams& params) {
+    const int32_t maxSquares = params.GetMaxBlackSquaresCount();
+    const int32_t maxText = params.GetMaxTextObjectsCount();
+    const int32_t maxBarcodes = params.GetMaxBarcodesCount();
+    const int32_t maxBlackness = params.GetMaxBlacknessPercentage();
+    const VObj::CPtr<IRestrictionRect> restriction = params.GetRestrictionRect();
+
+    CBitonalPage page = MakeBitonalPage(image);
+    CAnalysis a;
+    int32_t levels[4] = {0, 0, 0, 0};
+    int levelCount = 0;
+    const int32_t resolution = std::min(page.XResolution, page.YResolution);
+    while (levelCount < 4 && resolution / (a.Factor * 2) >= MinAnalysisResolution) {
+        levels[levelCount++] = 1; // any black pixel of 2 x 2 stays: faint lines survive
+        a.Factor *= 2;
+    }
+    CPixOwner reduced =
+        levelCount == 0 ? CheckedPix(pixCopy(nullptr, page.Pix.get()))
+                        : CheckedPix(pixReduceRankBinaryCascade(page.Pix.get(), levels[0],
+                                                                levels[1], levels[2], levels[3]));
+    a.XRes = static_cast<double>(page.XResolution) / a.Factor;
+    a.YRes = static_cast<double>(page.YResolution) / a.Factor;
+    const int32_t width = pixGetWidth(reduced.get()), height = pixGetHeight(reduced.get());
+
+    if (restriction) {
+        const int32_t xres = static_cast<int32_t>(a.XRes), yres = static_cast<int32_t>(a.YRes);
+        a.Kernel = VObj::CRect(InchesToPixels(restriction->GetMargin(rsLeft), xres),
+                               InchesToPixels(restriction->GetMargin(rsTop), yres),
+                               width - InchesToPixels(restriction->GetMargin(rsRight), xres),
+                               height - InchesToPixels(restriction->GetMargin(rsBottom), yres));
+        if (a.Kernel.IsEmpty())
+            return true; // nothing left to hold anything
+        BOX* box = boxCreate(a.Kernel.left, a.Kernel.top, a.Kernel.Width(), a.Kernel.Height());
+        a.Work = CheckedPix(pixClipRectangle(reduced.get(), box, nullptr));
+        boxDestroy(&box);
+    } else {
+        a.Kernel = VObj::CRect(0, 0, width, height);
+        // Whatever touches the edge is the scanner's background or a shadow.
+        a.Work = CheckedPix(pixRemoveBorderConnComps(reduced.get(), 8));
+    }
+    PIX* work = a.Work.get();
+    const int32_t workWidth = pixGetWidth(work), workHeight = pixGetHeight(work);
+
+    const int32_t merge = std::max(1, static_cast<int32_t>(std::lround(MergeInches * a.XRes)));
+    CPixOwner merged = CheckedPix(pixDilateBrick(nullptr, work, 2 * merge + 1, 2 * merge + 1));
+    BOXA* boxa = pixConnCompBB(merged.get(), 8);
+    if (!boxa)
+        throw std::bad_alloc();
+    std::vector<VObj::CRect> objects;
+    const int32_t boxCount = boxaGetCount(boxa);
+    std::vector<VObj::CRect> boxes;
+    boxes.reserve(boxCount);
+    for (int32_t i = 0; i < boxCount; ++i) {
+        l_int32 x, y, w, h;
+        boxaGetBoxGeometry(boxa, i, &x, &y, &w, &h);
+        // Back to the black pixels' own extent.
+        VObj::CRect r(x + merge, y + merge, x + w - merge, y + h - merge);
+        if (r.IsEmpty())
+            r = VObj::CRect(x, y, x + w, y + h);
+        boxes.push_back(r);
+    }
+    boxaDestroy(&boxa);
+
+    const double speckX = SpeckInches * a.XRes, speckY = SpeckInches * a.YRes;
+    const double minMass = SpeckInches * std::min(a.XRes, a.YRes);
+    int32_t squares = 0;
+    for (const VObj::CRect& r : boxes) {
+        if (r.Width() < speckX && r.Height() < speckY)
+            continue;
+        const double fill = Fill(work, r);
+        if (fill * r.Width() * r.Height() < minMass)
+            continue;
+        if (!restriction && (InEdgeBand(r, workWidth, workHeight, a) || IsHole(work, r, a)))
+            continue;
+        const double w = r.Width() / a.XRes, h = r.Height() / a.YRes;
+        if (w >= SquareMinInches && h >= SquareMinInches &&
+            std::max(w, h) <= 2.5 * std::min(w, h) && fill >= SquareFill) {
+            if (maxSquares >= 0 && ++squares > maxSquares)
+                return false;
+            continue;
+        }
+        objects.push_back(r);
+        // No barcode can make up for a text object when none may be there.
+        if (maxText >= 0 && static_cast<int32_t>(objects.size()) > maxText && maxBarcodes == 0 &&
+            maxBlackness < 0)
+            return false;
+    }
+
+    if (maxBlackness >= 0) {
+        // Counted at full resolution over the objects kept, so specks and the
+        // border do not count and reduction does not thicken strokes.
+        int64_t black = 0;
+        for (const VObj::CRect& r : objects) {
+            BOX* box =
+                boxCreate((r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
+                          r.Width() * a.Factor, r.Height() * a.Factor);
+            l_int32 count = 0;
+            pixCountPixelsInRect(page.Pix.get(), box, &count, nullptr);
+            boxDestroy(&box);
+            black += count;
+        }
+        const double area =
+            static_cast<double>(a.Kernel.Width()) * a.Kernel.Height() * a.Factor * a.Factor;
+        if (black * 100.0 > maxBlackness * area)
+            return false;
+    }
+
+    int32_t textObjects = static_cast<int32_t>(objects.size());
+    const bool textOver = maxText >= 0 && textObjects > maxText;
+    // Barcodes are looked for only when they can change the answer: when
+    // they are limited and something is there, or when they may account
+    // for objects that would otherwise be text.
+    const bool readBarcodes = textObjects > 0 && (textOver ? maxBarcodes != 0 : maxBarcodes >= 0);
+    if (!readBarcodes)
+        return !textOver;
+
+    KerfBarcodes::CKerfBarcodeParameters barcodeParams;
+    KerfBarcodes::CBarcodePageAnalyzer reader;
+    std::vector<VObj::CPtr<KerfBarcodes::IBarcodeResult>> barcodes;
+    reader.Analyze(image, nullptr, barcodeParams, barcodes, 0);
+    int32_t barcodeCount = 0;
+    for (const auto& barcode : barcodes) {
+        VObj::CRect r = barcode->GetRect();
+        VObj::CRect inKernel(r.left / a.Factor - a.Kernel.left, r.top / a.Factor - a.Kernel.top,
+                             (r.right + a.Factor - 1) / a.Factor - a.Kernel.left,
+                             (r.bottom + a.Factor - 1) / a.Factor - a.Kernel.top);
+        const VObj::CPoint centre{(inKernel.left + inKernel.right) / 2,
+                                  (inKernel.top + inKernel.bottom) / 2};
+        if (!VObj::CRect(0, 0, workWidth, workHeight).Contains(centre))
+            continue;
+        ++barcodeCount;
+        // Its bars and the text under it are the barcode, not text objects.
+        inKernel.Inflate(static_cast<int32_t>(0.15 * a.XRes), static_cast<int32_t>(0.15 * a.YRes));
+        textObjects -= static_cast<int32_t>(
+            std::count_if(objects.begin(), objects.end(), [&](const VObj::CRect& o) {
+                return inKernel.Contains({(o.left + o.right) / 2, (o.top + o.bottom) / 2});
+            }));
+        objects.erase(
+            std::remove_if(
+                objects.begin(), objects.end(),
+                [&](const VObj::CRect& o) {
+                    return inKernel.Contains({(o.left + o.right) / 2, (o.top + o.bottom) / 2});
+                }),
+            objects.end());
+    }
+    if (maxBarcodes >= 0 && barcodeCount > maxBarcodes)
+        return false;
+    return maxText < 0 || static_cast<int32_t>(objects.size()) <= maxText;
+}
+
+} // namespace FormAnalyzer
