@@ -11,6 +11,7 @@
 #include <memory>
 
 class CDocument;
+enum TPageOperation : int;
 
 // One page of a batch, directly under the batch or under a document. It
 // holds no pixels: its image id names its page files (the image as it came
@@ -76,7 +77,34 @@ public:
     // announces the page when the warning changed.
     void CheckPageSize();
 
+    // Image operations (PageImageOperations.cpp). A page image is never
+    // changed in place: the result goes to a new image id's processed file
+    // and the old ids stay with the undo event, so undo and redo only swap
+    // ids. Refused while the batch is exported
+    // (ERR_PL_MODIFY_EXPORTING_BATCH) and for a page without readable
+    // image (ERR_PL_PAGE_FILE_DELETED), before anything is written; a
+    // failure leaves the page its ids.
+    void ApplyImageOperation(TPageOperation kind, const VObj::CRect& rect);
+    // Resamples the image to dpi in both directions.
+    void ChangeResolution(int32_t dpi);
+    // The page takes the image id (version -1: the old version plus 1) and
+    // leaves a CPagesIDRestoreEvent with the old ones.
+    void SetImageId(int32_t imageId, int32_t version);
+    // The same for the raw image, index, image id and source together,
+    // leaving a CPagesRawIDRestoreEvent.
+    void ReplaceRawImage(int32_t rawId, int32_t rawIndex, int32_t imageId,
+                         const CPageSourceInfo& source, int32_t version);
+
 private:
+    // The loaded image, or ERR_PL_PAGE_FILE_DELETED; the refusal for an
+    // exported batch first.
+    VObj::CPtr<Image::IImage> LoadImageForChange();
+    // Writes the image under a new image id and gives it to the page.
+    void CommitProcessedImage(const VObj::CPtr<Image::IImage>& image);
+    // The common steps of SetImageId and ReplaceRawImage around the change.
+    template <typename TEvent, typename TRecord, typename TChange>
+    void ChangeImageIds(TRecord record, int32_t version, TChange change);
+
     VObj::CPtr<Image::IImage> ReadImage(Image::IImageServices& services);
     // Writes the requested thumbnail from the source, and the tiny one too
     // when a small one is made and no tiny one exists.

@@ -20,6 +20,7 @@
 
 class CBatch;
 class CPage;
+class CPageSourceInfo;
 
 // The root of the workspace tree and the one object through which the
 // station reaches the workspace model: it owns the batches, the batch
@@ -216,7 +217,39 @@ public:
     void ClearClipboard();
     void GetClipboardItems(CWorkspaceItemList& items) const;
 
+    // Editing: pasting items and adding image files as pages
+    // (WorkspacePaste.cpp, WorkspaceAddImages.cpp).
+    // Inserts copies of documents or pages (with copies of their image
+    // files; pages sharing a raw file share one copy of it) after the
+    // target, or first into it. One undo step; refused while the target's
+    // batch is exported. A failing item is asked about (abort, retry,
+    // ignore); a retry goes on where the item stopped, so nothing is pasted
+    // twice.
+    void PasteItems(const CWorkspaceItemList& items, CWorkspaceItem* target, bool into);
+    // Adds image files as pages after place (first into it with into), one
+    // page per image, A3 sheets split in two when the host says so; a
+    // multi-page file is copied once as a raw file its pages share. One
+    // undo step, progress in files, Escape between files asks whether to
+    // stop; a failing file is asked about (abort, retry, ignore), and a
+    // retry goes on with the pages not added yet.
+    void AddImageFiles(const VObj::CArray<VObj::CUnicodeString>& files, CWorkspaceItem* place,
+                       bool into);
+    // One image as one page, or an A3 sheet as two (the halves as processed
+    // files; the sheet's raw reference or file goes). All or nothing. place,
+    // into and pageAdded move on as in AddPage.
+    void AddPageWithA3Split(int32_t rawId, int32_t rawIndex, int32_t imageId,
+                            const CPageSourceInfo& source, CWorkspaceItem*& place, bool& into,
+                            bool& pageAdded);
+    // Inserts one page after place (first into it with into); the page
+    // becomes the place, into is cleared, the page is selected (alone for
+    // the first page added) and pageAdded set.
+    void AddPage(int32_t rawId, int32_t rawIndex, int32_t imageId, const CPageSourceInfo& source,
+                 CWorkspaceItem*& place, bool& into, bool& pageAdded);
+
 private:
+    // A page just inserted becomes the place and is selected.
+    void PlaceAddedPage(CPage& page, CWorkspaceItem*& place, bool& into, bool& pageAdded);
+
     void SelectInternal(CWorkspaceItem* item, bool add, bool range);
     void SelectExclusive(CWorkspaceItem* item);
     void SelectRange(CWorkspaceItem* item, bool add);

@@ -2,6 +2,8 @@
 
 #include "platform/veltobj/UnicodeString.h"
 
+#include <cstdint>
+
 class CRegistrationParams;
 
 // What the workspace needs of the window system around it besides the
@@ -35,6 +37,12 @@ public:
     virtual void OnCurrentBatchTypeChanged() = 0;
     // The shell setting "DeleteBatchAfterExport" (section "Shell\Batch").
     virtual bool IsDeleteBatchAfterExportOn() = 0;
+
+    // Shell settings of the page editing and file adding.
+    // "EraserColor" (section "Shell\PageView"), a 0x00BBGGRR value.
+    virtual uint32_t GetEraserColor() = 0;
+    // "SplitA3Page" (section "Shell\Batch"): added A3 sheets become two pages.
+    virtual bool IsSplitA3PageOn() = 0;
 };
 
 // Shows the wait cursor for the lifetime of the scope; nothing without a

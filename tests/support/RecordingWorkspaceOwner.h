@@ -47,6 +47,8 @@ public:
     bool EditBatchRegParams(CRegistrationParams& params) override;
     void OnCurrentBatchTypeChanged() override { ++BatchTypeBandUpdates; }
     bool IsDeleteBatchAfterExportOn() override { return DeleteBatchAfterExport; }
+    uint32_t GetEraserColor() override { return EraserColor; }
+    bool IsSplitA3PageOn() override { return SplitA3Page; }
 
     // The lines recorded since the last call, which forgets them.
     std::vector<std::string> TakeEvents();
@@ -70,6 +72,8 @@ public:
     bool Busy = false;
     bool DeleteBatchAfterExport = false;
     int BatchTypeBandUpdates = 0;
+    uint32_t EraserColor = 0;
+    bool SplitA3Page = false;
     // The wait cursor's depth now and the most it reached.
     int WaitCursorDepth = 0;
     int MaxWaitCursorDepth = 0;
