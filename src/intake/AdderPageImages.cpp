@@ -5,6 +5,7 @@
 #include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
 #include "workspace/ImageProcessingOptions.h"
+#include "workspace/PageImageOperations.h"
 
 using VObj::CPtr;
 
@@ -12,29 +13,6 @@ namespace {
 
 // The flag bits of a processing mode that the adder decides.
 constexpr uint32_t ProcessingFlagsMask = 0x8083F;
-
-// TIFF save modes of the imaging layer by colour type.
-int32_t TiffSaveMode(Image::TColorType color) {
-    switch (color) {
-    case Image::ctColor:
-        return 17;
-    case Image::ctGray:
-        return 12;
-    default:
-        return 4;
-    }
-}
-
-void WriteProcessedPageFile(Image::IImageServices& services, const Image::IImage& image,
-                            int32_t imageId) {
-    CPtr<Image::IImageFileFormat> tiff = services.GetFormats()->FindFormat(Image::fcTiff);
-    VOBJ_VERIFY(tiff);
-    CPtr<Image::IImageSaveParams> params = tiff->CreateSaveParams();
-    params->SetSaveMode(TiffSaveMode(image.GetColorType()));
-    CPtr<Image::IImageWriter> writer = tiff->CreateWriter(GetPageFilePath(imageId, pfkImage));
-    writer->Write(image, *params);
-    writer->Close();
-}
 
 int32_t RotationDegrees(const CImageProcessingOptions& options) {
     if (!options.RotateImages)
@@ -62,7 +40,7 @@ void SaveHalfPage(Image::IImageServices& services, const CPtr<Image::IImage>& sh
     auto modification =
         VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
     modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, firstHalf));
-    WriteProcessedPageFile(services, *services.Modify(sheet, *modification), imageId);
+    WriteProcessedImage(*services.Modify(sheet, *modification), GetPageFilePath(imageId, pfkImage));
 }
 
 void ProcessAndSavePage(Image::IImageServices& services, const CPtr<Image::IImage>& image,
@@ -93,5 +71,5 @@ void ProcessAndSavePage(Image::IImageServices& services, const CPtr<Image::IImag
         }
     }
     CPtr<Image::IImageDocument> document = services.CreateDocument(image, *mode);
-    WriteProcessedPageFile(services, *document->GetImage(), imageId);
+    WriteProcessedImage(*document->GetImage(), GetPageFilePath(imageId, pfkImage));
 }

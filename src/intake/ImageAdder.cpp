@@ -2,7 +2,7 @@
 
 #include "foundation/SharedDefs.h"
 #include "intake/AdderPageImages.h"
-#include "intake/IntakeSettings.h"
+#include "intake/ImageImport.h"
 #include "intake/PageAnalysis.h"
 #include "platform/pixmere/A3Split.h"
 #include "platform/pixmere/ImagingObjects.h"
@@ -11,7 +11,7 @@
 #include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
 #include "resources/messages/image.h"
-#include "resources/messages/intake.h"
+#include "resources/messages/workspace.h"
 #include "workspace/Batch.h"
 #include "workspace/BatchType.h"
 #include "workspace/Document.h"
@@ -110,7 +110,8 @@ void CImageAdder::Rehold() {
 void CImageAdder::AddFiles(const VObj::CArray<CUnicodeString>& files, bool move) {
     if (m_cancel || files.Size() == 0)
         return;
-    m_splitA3 = GetSplitA3PageSetup().Get();
+    IWorkspaceHost* host = m_workspace->GetHost();
+    m_splitA3 = host && host->IsSplitA3PageOn();
     const int total =
         m_pagesAdded + (m_mode == adReplaceSelectedPages ? static_cast<int>(m_selectedPages.size())
                                                          : files.Size());
@@ -156,6 +157,7 @@ bool CImageAdder::AddFile(const CUnicodeString& path, int total, bool move) {
     int page = 0;
     while ((!run.CountKnown || page < run.PageCount) && !m_cancel) {
         bool intake = true;
+        CUnicodeString failure;
         try {
             TakeIn(run, page);
             if (run.PageCount == 0)
@@ -179,11 +181,12 @@ bool CImageAdder::AddFile(const CUnicodeString& path, int total, bool move) {
             }
             ++page;
             continue;
-        } catch (const VObj::CException&) {
+        } catch (const VObj::CException& error) {
+            failure = error.GetErrorText();
         } catch (const std::bad_alloc&) {
+            failure = VObj::GetExceptionText(std::current_exception());
         }
-        CUnicodeString text = VObj::GetMessageText(
-            MSG_PL_FAIL_IMAGE_LOADING, path, VObj::GetExceptionText(std::current_exception()));
+        CUnicodeString text = VObj::GetMessageText(MSG_PL_FAIL_IMAGE_LOADING, path, failure);
         int answer = m_sink ? m_sink->AskOnError(text) : auAbort;
         if (answer == auRetry) {
             // The operator may have mended the file: classify it again while
@@ -379,7 +382,7 @@ bool CImageAdder::AddPageFile(CFileRun& run, int32_t rawId, int32_t rawIndex, in
     source.SetFromPath(m_origin, m_originPage);
     {
         CUndoGroupScope group(m_workspace->GetUndoStack());
-        VOBJ_INTERNAL_ERROR(); // pending: CPage::ReplaceRawImage
+        page->ReplaceRawImage(rawId, rawIndex, imageId, source, -1);
     }
     run.Added = true;
     page->Unlock();

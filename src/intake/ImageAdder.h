@@ -18,9 +18,10 @@ class CWorkspaceItem;
 
 // Turns the image files of one scan or folder import into workspace pages:
 // brings each file into the page-file store, splits A3 sheets when the
-// setting "SplitA3Page" is on, processes the page as the batch type asks,
-// starts new batches and documents (page count, separator barcode, empty
-// separator page), drops separator pages when asked, and inserts the pages
+// setting "SplitA3Page" is on (IWorkspaceHost::IsSplitA3PageOn, read once
+// per AddFiles), processes the page as the batch type asks, starts new
+// batches and documents (page count, separator barcode, empty separator
+// page), drops separator pages when asked, and inserts the pages
 // through the workspace with undo, one undo step per page. Progress and one
 // abort/retry/skip question per failed file go to the sink.
 //

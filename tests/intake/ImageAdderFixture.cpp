@@ -23,14 +23,26 @@ void WriteTiff(const CUnicodeString& path, const std::vector<VObj::CPtr<Image::I
     WriteImageFile(path, pages, Image::fcTiff, 4);
 }
 
-bool WriteZintBarcode(const CUnicodeString& path, const std::string& symbology,
-                      const std::string& data, int scale) {
+bool CPagePicture::Barcode(int symbology, const std::string& text, int32_t x, int32_t y,
+                           int32_t factor) {
     if (std::system("command -v zint > /dev/null 2>&1") != 0)
         return false;
-    std::string command = "zint --barcode=" + symbology + " --scale=" + std::to_string(scale) +
-                          " --height=60 --whitesp=10 --vwhitesp=10 --notext -o '" +
-                          path.ToUtf8() + "' -d '" + data + "' > /dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
+    TestSupport::CTempFolder folder;
+    const std::string png = folder.File(u"code.png").ToUtf8();
+    // Scale 0.5 gives one pixel a module.
+    const std::string command = "zint --notext --scale=0.5 -b " + std::to_string(symbology) +
+                                " -o '" + png + "' -d '" + text + "' > /dev/null 2>&1";
+    if (std::system(command.c_str()) != 0)
+        return false;
+    auto services = TestSupport::ImageServices();
+    auto code = services->LoadImage(CUnicodeString::FromUtf8(png));
+    auto grey = TestSupport::TransformationServices()->ToGray(*code)->ReadPixels();
+    for (int32_t row = 0; row < grey.Info.Height; ++row)
+        for (int32_t column = 0; column < grey.Info.Width; ++column)
+            if (grey.At(column, row) < 128)
+                Fill(x + column * factor, y + row * factor, x + (column + 1) * factor,
+                     y + (row + 1) * factor);
+    return true;
 }
 
 void CImageAdderFixture::SetUp() {
@@ -86,7 +98,7 @@ int CImageAdderFixture::TotalLocks() const {
 std::string CImageAdderFixture::TreeWithBarcodes() {
     std::string text;
     for (CBatch* batch = Ws().GetFirstBatch(); batch; batch = Ws().GetNextBatch(*batch)) {
-        text += text.empty() ? "" : " | ";
+        text += batch == Ws().GetFirstBatch() ? "" : "| ";
         for (const CWorkspaceItem* child = batch->First(); child; child = child->Next()) {
             if (child->GetKind() == ikDocument)
                 text += "{" + static_cast<const CDocument*>(child)->GetBarcode().ToUtf8() + "}" +

@@ -57,6 +57,9 @@ public:
         }
         return *this;
     }
+    // A barcode of zint's (symbology number) with its top left corner at
+    // (x, y), each module `factor` pixels; false when zint is missing.
+    bool Barcode(int symbology, const std::string& text, int32_t x, int32_t y, int32_t factor);
     VObj::CPtr<Image::IImage> Image() const {
         return TestSupport::MakeImage(Image::ctBlackWhite, m_width, m_height, m_values, m_dpi,
                                       m_dpi);
@@ -77,10 +80,6 @@ void WriteImageFile(const VObj::CUnicodeString& path,
 // A Group 4 TIFF of one or more pages.
 void WriteTiff(const VObj::CUnicodeString& path,
                const std::vector<VObj::CPtr<Image::IImage>>& pages);
-// A barcode picture made by zint (symbology by zint's name or number) as
-// PNG; false when zint is missing.
-bool WriteZintBarcode(const VObj::CUnicodeString& path, const std::string& symbology,
-                      const std::string& data, int scale = 3);
 
 // A workspace with a batch type "Scans" as the current type, the imaging
 // and analysis objects registered, a folder of the operator's files, and

@@ -2,8 +2,8 @@
 // sheets, processing, failed files, cancel, and the lock counters.
 #include "intake/ImageAdderFixture.h"
 #include "intake/ImageImport.h"
-#include "intake/IntakeSettings.h"
 #include "platform/kerfforms/KerfFormsInterfaces.h"
+#include "workspace/ItemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,11 @@ TEST_F(ImageAdderTest, AddFiles_MixedFolderEveryTwoPages_DocumentsOfTwoPagesInOn
     Separation().BatchSeparationType = bstScanningIsInitiated;
     Separation().DocSeparationType = dstEveryNPages;
     Separation().PagesInDocCount = 2;
-    AddBatch("Earlier");
+    // The view is on a batch of the same type: it follows the run.
+    CRegistrationParams none;
+    CBatch* earlier = Ws().NewBatch(nullptr, Type().UID, -1, &none, u"Earlier", std::nullopt,
+                                    nullptr, true);
+    Ws().SelectItem(earlier, false, false);
 
     std::vector<CUnicodeString> patterns, files;
     GetImportableExtensions(patterns);
@@ -59,7 +63,7 @@ TEST_F(ImageAdderTest, AddFiles_MixedFolderEveryTwoPages_DocumentsOfTwoPagesInOn
     OnPump = [&] { lockedDuringRun = std::max(lockedDuringRun, TotalLocks()); };
     Run(files);
 
-    EXPECT_EQ(TreeWithBarcodes(), " | {}2 {}2 {}2 ");
+    EXPECT_EQ(TreeWithBarcodes(), "| {}2 {}2 {}2 ");
     CBatch* batch = Ws().GetLastBatch();
     EXPECT_EQ(batch->GetTypeUID(true), Type().UID);
     std::vector<CPage*> pages = Pages();
@@ -130,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CBarcodeCase {
     const char* Name;
-    const char* Zint; // zint's symbology number; null: a patch-code sheet
+    int Zint; // zint's symbology number; 0: a patch-code sheet
     const char* Data;
     uint32_t Mask;
     bool DeleteSeparators;
@@ -142,14 +146,15 @@ class ImageAdderBarcodeTest : public ImageAdderTest,
 
 TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarcode) {
     const CBarcodeCase& c = GetParam();
-    CUnicodeString separator = Source("sep.png");
+    CUnicodeString separator = Source("sep.tif");
+    CPagePicture sheet = CPagePicture::A4(200);
     if (c.Zint) {
-        if (!WriteZintBarcode(separator, c.Zint, c.Data))
+        if (!sheet.Barcode(c.Zint, c.Data, 300, 300, 4))
             GTEST_SKIP() << "zint is not installed";
     } else {
-        separator = Source("sep.tif");
-        WriteTiff(separator, {CPagePicture::A4().PatchCode(c.Data).Image()});
+        sheet.PatchCode(c.Data);
     }
+    WriteTiff(separator, {sheet.Image()});
     Separation().DocSeparationType = dstEvent;
     Separation().DocSeparationEvent = dseBarcode;
     Separation().BarcodeType = c.Mask;
@@ -172,17 +177,17 @@ TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarco
 INSTANTIATE_TEST_SUITE_P(
     Barcodes, ImageAdderBarcodeTest,
     ::testing::Values(
-        CBarcodeCase{"Code39", "8", "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
-        CBarcodeCase{"Code128", "20", "Next file", KerfBarcodes::btCode128, true,
+        CBarcodeCase{"Code39", 8, "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
+        CBarcodeCase{"Code128", 20, "Next file", KerfBarcodes::btCode128, true,
                      "{}2 {Next file}2 "},
-        CBarcodeCase{"QrCode", "58", "Invoice 42", KerfBarcodes::btQrCode, true,
+        CBarcodeCase{"QrCode", 58, "Invoice 42", KerfBarcodes::btQrCode, true,
                      "{}2 {Invoice 42}2 "},
         // Not an item name: still a separator, with an empty barcode.
-        CBarcodeCase{"QrCodeWithSlash", "58", "../etc/passwd", KerfBarcodes::btQrCode, true,
+        CBarcodeCase{"QrCodeWithSlash", 58, "../etc/passwd", KerfBarcodes::btQrCode, true,
                      "{}2 {}2 "},
-        CBarcodeCase{"PatchT", nullptr, "0101", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
+        CBarcodeCase{"PatchT", 0, "0101", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
         // Kept, the separator is the first page of the new document.
-        CBarcodeCase{"Code128Kept", "20", "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
+        CBarcodeCase{"Code128Kept", 20, "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ImageAdderTest, AddFiles_EmptySeparatorPage_StartsDocumentAndKeepsFaintPage) {
@@ -213,7 +218,7 @@ TEST_F(ImageAdderTest, AddFiles_SeparatorEventsOfOtherKinds_NeverSeparate) {
 }
 
 TEST_F(ImageAdderTest, AddFiles_SplitA3On_SheetsBecomeTwoHalvesLeftOrTopFirst) {
-    GetSplitA3PageSetup().Set(true);
+    Owner.SplitA3Page = true;
     // 50 dpi: 825 x 585 pixels are 165 x 117 tenths of an inch.
     CUnicodeString landscape = Source("landscape.tif");
     WriteTiff(landscape, {CPagePicture(825, 585, 50).Fill(10, 10, 100, 100).Image()});
@@ -406,4 +411,17 @@ TEST_F(ImageAdderTest, AddFiles_AtCurrentItem_PagesFollowTheSelectedPageWithScan
     EXPECT_EQ(TreeWithBarcodes(), "p p p p ");
     EXPECT_EQ(Ws().GetCurrentItem(), pages[2]);
     EXPECT_EQ(TotalLocks(), 0);
+}
+TEST_F(ImageAdderTest, DebugQr) {
+    CPagePicture sheet = CPagePicture::A4(200);
+    sheet.Barcode(58, "Invoice 42", 300, 300, 4);
+    WriteImageFile(u"/tmp/hF-qr.png", {sheet.Image()}, Image::fcPng, 5);
+    int32_t id = Ws().AllocateImageId();
+    WriteTiff(GetPageFilePath(id, pfkOriginal), {sheet.Image()});
+    CUnicodeString text;
+    for (uint32_t mask : {0u, (uint32_t)KerfBarcodes::btQrCode, 0xDFF7F9F5u}) {
+        text.Empty();
+        bool found = ReadSeparatorBarcode(-1, 0, id, mask, text);
+        std::cout << mask << " " << found << " " << text.ToUtf8() << std::endl;
+    }
 }
