@@ -31,6 +31,24 @@ private:
 // milliseconds instead of tens.
 constexpr int32_t ZBarDensityAt300Dpi = 6;
 
+// Reads a 1-bit picture with the library readers; results in page pixels.
+void ReadGrey(PIX* bits, uint32_t mask, int32_t density, VObj::CPoint offset,
+              std::vector<CFoundBarcode>& found) {
+    // 0 black, 255 white; the row padding of the grey picture is white too
+    // (the 1-bit padding is clear), so the readers take whole rows.
+    CPixOwner grey = CheckedPix(pixConvert1To8(nullptr, bits, 255, 0));
+    // Leptonica keeps the bytes of a word in host order; the readers want
+    // them in picture order.
+    pixEndianByteSwap(grey.get());
+    const CGreyView view{reinterpret_cast<const uint8_t*>(pixGetData(grey.get())),
+                         pixGetWpl(grey.get()) * 4, pixGetHeight(grey.get())};
+    const size_t first = found.size();
+    ReadWithZBar(view, mask, density, found);
+    ReadWithZXing(view, mask, found);
+    for (size_t i = first; i < found.size(); ++i)
+        found[i].Rect.Offset(offset.x, offset.y);
+}
+
 } // namespace
 
 void CBarcodePageAnalyzer::Analyze(const VObj::CPtr<Image::IImage>& image, const VObj::CRect* area,
@@ -56,19 +74,26 @@ void CBarcodePageAnalyzer::Analyze(const VObj::CPtr<Image::IImage>& image, const
     std::vector<CFoundBarcode> found;
     if (mask & btPatch)
         ReadPatchCodes(page, found);
-    if (mask & (ZBarTypes() | ZXingTypes())) {
-        // 0 black, 255 white; the row padding of the grey picture is white
-        // too (the 1-bit padding is clear), so the readers take whole rows.
-        CPixOwner grey = CheckedPix(pixConvert1To8(nullptr, page.Pix.get(), 255, 0));
-        const CGreyView view{reinterpret_cast<const uint8_t*>(pixGetData(grey.get())),
-                             pixGetWpl(grey.get()) * 4, pixGetHeight(grey.get())};
-        // Leptonica keeps bytes of a word in host order; the readers want
-        // them in picture order.
-        pixEndianByteSwap(grey.get());
-        const int32_t resolution = std::min(page.XResolution, page.YResolution);
-        const int32_t density = std::max(1, ZBarDensityAt300Dpi * resolution / 300);
-        ReadWithZBar(view, mask, density, found);
-        ReadWithZXing(view, mask, found);
+    const int32_t resolution = std::min(page.XResolution, page.YResolution);
+    const uint32_t linear = mask & ZBarTypes() & ~MatrixTypes();
+    if (linear)
+        ReadGrey(page.Pix.get(), linear, std::max(1, ZBarDensityAt300Dpi * resolution / 300),
+                 {0, 0}, found);
+    if (const uint32_t matrix = mask & MatrixTypes()) {
+        for (const VObj::CRect& r : FindMatrixCandidates(page, matrix & btPdf417)) {
+            BOX* box = boxCreate(r.left, r.top, r.Width(), r.Height());
+            CPixOwner crop = CheckedPix(pixClipRectangle(page.Pix.get(), box, nullptr));
+            boxDestroy(&box);
+            std::vector<CFoundBarcode> inCrop;
+            ReadGrey(crop.get(), matrix, 1, r.TopLeft(), inCrop);
+            // Overlapping candidates can hold the same symbol.
+            for (CFoundBarcode& f : inCrop)
+                if (std::none_of(found.begin(), found.end(), [&](const CFoundBarcode& o) {
+                        return o.Type == f.Type && o.Text == f.Text &&
+                               !o.Rect.Intersected(f.Rect).IsEmpty();
+                    }))
+                    found.push_back(std::move(f));
+        }
     }
     for (CFoundBarcode& f : found)
         f.Rect.Offset(origin.x, origin.y);

@@ -157,6 +157,7 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
     const double speckX = SpeckInches * a.XRes, speckY = SpeckInches * a.YRes;
     const double minMass = SpeckInches * std::min(a.XRes, a.YRes);
     int32_t squares = 0;
+    std::vector<VObj::CRect> solids;
     for (const VObj::CRect& r : boxes) {
         if (r.Width() < speckX && r.Height() < speckY)
             continue;
@@ -170,6 +171,7 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
             std::max(w, h) <= 2.5 * std::min(w, h) && fill >= SquareFill) {
             if (maxSquares >= 0 && ++squares > maxSquares)
                 return false;
+            solids.push_back(r);
             continue;
         }
         objects.push_back(r);
@@ -183,7 +185,9 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
         // Counted at full resolution over the objects kept, so specks and the
         // border do not count and reduction does not thicken strokes.
         int64_t black = 0;
-        for (const VObj::CRect& r : objects) {
+        std::vector<VObj::CRect> inked = objects;
+        inked.insert(inked.end(), solids.begin(), solids.end());
+        for (const VObj::CRect& r : inked) {
             BOX* box =
                 boxCreate((r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
                           r.Width() * a.Factor, r.Height() * a.Factor);

@@ -21,6 +21,16 @@ struct CGreyView {
 uint32_t ZBarTypes();
 uint32_t ZXingTypes();
 
+// Two-dimensional codes read from the whole page are missed (the readers
+// look near the middle of their picture, or need dense scan lines), so
+// they are read from the places that look like one: blobs of about square
+// shape (wider for PDF417) and of mixed black and white, in pixels of the
+// page, with their quiet zone. The largest come first.
+std::vector<VObj::CRect> FindMatrixCandidates(const CBitonalPage& page, bool wide);
+
+// Codes of the readers that are read from candidates only.
+uint32_t MatrixTypes();
+
 // One-dimensional symbologies and QR (ZBar). `density` is the distance of
 // the scan lines in pixels.
 void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t density,
