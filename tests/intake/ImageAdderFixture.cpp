@@ -23,28 +23,6 @@ void WriteTiff(const CUnicodeString& path, const std::vector<VObj::CPtr<Image::I
     WriteImageFile(path, pages, Image::fcTiff, 4);
 }
 
-bool CPagePicture::Barcode(int symbology, const std::string& text, int32_t x, int32_t y,
-                           int32_t factor) {
-    if (std::system("command -v zint > /dev/null 2>&1") != 0)
-        return false;
-    TestSupport::CTempFolder folder;
-    const std::string png = folder.File(u"code.png").ToUtf8();
-    // Scale 0.5 gives one pixel a module.
-    const std::string command = "zint --notext --scale=0.5 -b " + std::to_string(symbology) +
-                                " -o '" + png + "' -d '" + text + "' > /dev/null 2>&1";
-    if (std::system(command.c_str()) != 0)
-        return false;
-    auto services = TestSupport::ImageServices();
-    auto code = services->LoadImage(CUnicodeString::FromUtf8(png));
-    auto grey = TestSupport::TransformationServices()->ToGray(*code)->ReadPixels();
-    for (int32_t row = 0; row < grey.Info.Height; ++row)
-        for (int32_t column = 0; column < grey.Info.Width; ++column)
-            if (grey.At(column, row) < 128)
-                Fill(x + column * factor, y + row * factor, x + (column + 1) * factor,
-                     y + (row + 1) * factor);
-    return true;
-}
-
 void CImageAdderFixture::SetUp() {
     CWorkspaceFixture::SetUp();
     TestSupport::ImageServices();

@@ -15,7 +15,8 @@
 #include <vector>
 
 // Page pictures for the adder's tests: white pages with black shapes, in
-// the clear, made into images and written as files.
+// the clear, made into images and written as files. Separator sheets and
+// empty pages come from the analysis tests' generated pages (TestPages.h).
 class CPagePicture {
 public:
     CPagePicture(int32_t width, int32_t height, int32_t dpi = 100)
@@ -45,21 +46,6 @@ public:
         }
         return *this;
     }
-    // A patch code sheet: four vertical bars, wide (0.2 inch) where the
-    // pattern says 1, narrow (0.08 inch) where it says 0, narrow gaps.
-    CPagePicture& PatchCode(const char* pattern) {
-        const int32_t narrow = m_dpi * 8 / 100, wide = m_dpi * 20 / 100;
-        int32_t x = m_width / 3;
-        for (const char* p = pattern; *p; ++p) {
-            const int32_t bar = *p == '1' ? wide : narrow;
-            Fill(x, m_dpi, x + bar, m_dpi * 4);
-            x += bar + narrow;
-        }
-        return *this;
-    }
-    // A barcode of zint's (symbology number) with its top left corner at
-    // (x, y), each module `factor` pixels; false when zint is missing.
-    bool Barcode(int symbology, const std::string& text, int32_t x, int32_t y, int32_t factor);
     VObj::CPtr<Image::IImage> Image() const {
         return TestSupport::MakeImage(Image::ctBlackWhite, m_width, m_height, m_values, m_dpi,
                                       m_dpi);

@@ -2,6 +2,7 @@
 // sheets, processing, failed files, cancel, and the lock counters.
 #include "intake/ImageAdderFixture.h"
 #include "intake/ImageImport.h"
+#include "TestPages.h"
 #include "platform/kerfforms/KerfFormsInterfaces.h"
 #include "workspace/ItemNames.h"
 
@@ -134,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct CBarcodeCase {
     const char* Name;
-    int Zint; // zint's symbology number; 0: a patch-code sheet
+    int Zint; // zint's symbology number; 0: a patch-code sheet of that code
     const char* Data;
     uint32_t Mask;
     bool DeleteSeparators;
@@ -147,14 +148,14 @@ class ImageAdderBarcodeTest : public ImageAdderTest,
 TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarcode) {
     const CBarcodeCase& c = GetParam();
     CUnicodeString separator = Source("sep.tif");
-    CPagePicture sheet = CPagePicture::A4(200);
+    KerfTest::CTestPage sheet = KerfTest::CTestPage::A4(200);
     if (c.Zint) {
-        if (!sheet.Barcode(c.Zint, c.Data, 300, 300, 4))
+        if (!sheet.AddBarcode(c.Zint, c.Data, 1.5, 1.5, 0.02))
             GTEST_SKIP() << "zint is not installed";
     } else {
-        sheet.PatchCode(c.Data);
+        sheet.AddPatchCode(c.Data[0], 3, 1, 3);
     }
-    WriteTiff(separator, {sheet.Image()});
+    sheet.Write(separator.ToUtf8());
     Separation().DocSeparationType = dstEvent;
     Separation().DocSeparationEvent = dseBarcode;
     Separation().BarcodeType = c.Mask;
@@ -177,29 +178,35 @@ TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarco
 INSTANTIATE_TEST_SUITE_P(
     Barcodes, ImageAdderBarcodeTest,
     ::testing::Values(
-        CBarcodeCase{"Code39", 8, "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
-        CBarcodeCase{"Code128", 20, "Next file", KerfBarcodes::btCode128, true,
+        CBarcodeCase{"Code39", KerfTest::zsCode39, "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
+        CBarcodeCase{"Code128", KerfTest::zsCode128, "Next file", KerfBarcodes::btCode128, true,
                      "{}2 {Next file}2 "},
-        CBarcodeCase{"QrCode", 58, "Invoice 42", KerfBarcodes::btQrCode, true,
+        CBarcodeCase{"QrCode", KerfTest::zsQrCode, "Invoice 42", KerfBarcodes::btQrCode, true,
                      "{}2 {Invoice 42}2 "},
         // Not an item name: still a separator, with an empty barcode.
-        CBarcodeCase{"QrCodeWithSlash", 58, "../etc/passwd", KerfBarcodes::btQrCode, true,
+        CBarcodeCase{"QrCodeWithSlash", KerfTest::zsQrCode, "../etc/passwd", KerfBarcodes::btQrCode, true,
                      "{}2 {}2 "},
-        CBarcodeCase{"PatchT", 0, "0101", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
+        CBarcodeCase{"PatchT", 0, "T", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
         // Kept, the separator is the first page of the new document.
-        CBarcodeCase{"Code128Kept", 20, "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
+        CBarcodeCase{"Code128Kept", KerfTest::zsCode128, "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ImageAdderTest, AddFiles_EmptySeparatorPage_StartsDocumentAndKeepsFaintPage) {
-    CUnicodeString faint = Source("faint.tif");
-    WriteTiff(faint, {CPagePicture::A4().Fill(150, 300, 420, 312).Image()});
-    CUnicodeString blank = Source("blank.tif");
-    // Scanner specks and a punch hole shadow at the edge.
-    WriteTiff(blank,
-              {CPagePicture::A4().Fill(400, 500, 402, 502).Fill(3, 560, 12, 600).Image()});
+    // A light pencil signature is a page; specks, punch holes and an edge
+    // shadow are not.
+    KerfTest::CTestPage faint = KerfTest::CTestPage::A4(200);
+    faint.AddStroke({{2, 9}, {2.4, 8.8}, {2.8, 9.1}, {3.3, 8.9}}, 2, 0.3);
+    faint.Write(Source("faint.tif").ToUtf8());
+    KerfTest::CTestPage blank = KerfTest::CTestPage::A4(200);
+    blank.AddSpecks(300, 3);
+    blank.AddDisc(0.4, 3, 0.25);
+    blank.AddDisc(0.4, 8, 0.25);
+    blank.AddEdgeShadow(0, 0.15);
+    blank.Write(Source("blank.tif").ToUtf8());
     Separation().DocSeparationType = dstEvent;
     Separation().DocSeparationEvent = dseEmptyPage;
-    Run({TextPageFile("1.tif", 1), faint, blank, TextPageFile("2.tif", 2)});
+    Run({TextPageFile("1.tif", 1), Source("faint.tif"), Source("blank.tif"),
+         TextPageFile("2.tif", 2)});
     EXPECT_EQ(TreeWithBarcodes(), "{}2 {}2 ");
     EXPECT_EQ(TotalLocks(), 0);
 }
@@ -208,7 +215,9 @@ TEST_F(ImageAdderTest, AddFiles_SeparatorEventsOfOtherKinds_NeverSeparate) {
     Separation().DocSeparationType = dstEvent;
     Separation().BarcodeType = KerfBarcodes::btPatch;
     CUnicodeString patch = Source("patch.tif");
-    WriteTiff(patch, {CPagePicture::A4().PatchCode("0101").Image()});
+    KerfTest::CTestPage sheet = KerfTest::CTestPage::A4(200);
+    sheet.AddPatchCode('T', 3, 1, 3);
+    sheet.Write(patch.ToUtf8());
     for (TDocSeparationEvent event : {dsePatchCode, dseNone}) {
         Separation().DocSeparationEvent = event;
         Run({TextPageFile("1.tif"), patch, TextPageFile("2.tif")});
@@ -411,17 +420,4 @@ TEST_F(ImageAdderTest, AddFiles_AtCurrentItem_PagesFollowTheSelectedPageWithScan
     EXPECT_EQ(TreeWithBarcodes(), "p p p p ");
     EXPECT_EQ(Ws().GetCurrentItem(), pages[2]);
     EXPECT_EQ(TotalLocks(), 0);
-}
-TEST_F(ImageAdderTest, DebugQr) {
-    CPagePicture sheet = CPagePicture::A4(200);
-    sheet.Barcode(58, "Invoice 42", 300, 300, 4);
-    WriteImageFile(u"/tmp/hF-qr.png", {sheet.Image()}, Image::fcPng, 5);
-    int32_t id = Ws().AllocateImageId();
-    WriteTiff(GetPageFilePath(id, pfkOriginal), {sheet.Image()});
-    CUnicodeString text;
-    for (uint32_t mask : {0u, (uint32_t)KerfBarcodes::btQrCode, 0xDFF7F9F5u}) {
-        text.Empty();
-        bool found = ReadSeparatorBarcode(-1, 0, id, mask, text);
-        std::cout << mask << " " << found << " " << text.ToUtf8() << std::endl;
-    }
 }
