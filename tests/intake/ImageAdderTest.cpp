@@ -421,3 +421,65 @@ TEST_F(ImageAdderTest, AddFiles_AtCurrentItem_PagesFollowTheSelectedPageWithScan
     EXPECT_EQ(Ws().GetCurrentItem(), pages[2]);
     EXPECT_EQ(TotalLocks(), 0);
 }
+
+TEST_F(ImageAdderTest, AddFiles_ReplaceSelectedPages_EachFileReplacesTheNextPageWithUndo) {
+    CBatch& batch = AddBatch("Work");
+    CPage& first = AddPage(batch);
+    CPage& middle = AddPage(batch);
+    CPage& last = AddPage(batch);
+    Ws().SelectItem(&first, false, false);
+    Ws().SelectItem(&last, true, false);
+    const int32_t oldFirst = first.GetId();
+    {
+        std::unique_ptr<CImageAdder> adder = MakeAdder(adReplaceSelectedPages);
+        EXPECT_EQ(first.GetLockCount() + last.GetLockCount(), 2);
+        VObj::CArray<CUnicodeString> files;
+        for (const char* name : {"a.tif", "b.tif", "c.tif"})
+            files.Add(TextPageFile(name));
+        Running = adder.get();
+        adder->AddFiles(files, false);
+    }
+    // Two pages replaced, the run stopped: the third file is not added.
+    EXPECT_EQ(Pages().size(), 3u);
+    EXPECT_EQ(first.GetSource().SourceFile.ToUtf8(), "a.tif");
+    EXPECT_EQ(last.GetSource().SourceFile.ToUtf8(), "b.tif");
+    EXPECT_TRUE(middle.GetSource().SourceFile.IsEmpty());
+    EXPECT_EQ(Owner.TakeEvents("StopScanning").size(), 1u);
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Finish"), 1);
+    EXPECT_EQ(Calls.front(), "Progress 0 2");
+    EXPECT_EQ(TotalLocks(), 0);
+    Undo().Undo();
+    EXPECT_TRUE(last.GetSource().SourceFile.IsEmpty());
+    Undo().Undo();
+    EXPECT_EQ(first.GetId(), oldFirst);
+}
+
+TEST_F(ImageAdderTest, AddFiles_RetryAfterTheBatchRefusedThePage_FileComesInOnce) {
+    CBatch& batch = AddBatch("Work");
+    Ws().SelectItem(&batch, false, false);
+    CUnicodeString single = TextPageFile("single.tif");
+    CUnicodeString multi = Source("multi.tif");
+    WriteTiff(multi, {CPagePicture::A4().Text(3, 1).Image(), CPagePicture::A4().Text(4, 2).Image()});
+    // The batch is being exported: inserting raises, the operator waits for
+    // the export to end and retries.
+    batch.SetExportStage(esProcess);
+    Answers = {auRetry, auRetry};
+    OnAsk = [&](const CUnicodeString&) { batch.SetExportStage(esBefore); };
+    // And once more when the multi-page file comes.
+    OnPump = [&] {
+        if (Pumps == 1)
+            batch.SetExportStage(esProcess);
+    };
+    Run({single, multi}, false, adAtCurrentItem);
+    std::vector<CPage*> pages = Pages();
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(std::count(Calls.begin(), Calls.end(), "Ask"), 2);
+    // One copy of each file: one kind-0 file, one raw file with its pages.
+    EXPECT_EQ(OriginalPageFiles(), 1u);
+    EXPECT_EQ(FileSystem::GetFilesInDir(FileSystem::Merge(GetDataFolder(), u"Raw"), u"*").size(),
+              1u);
+    EXPECT_EQ(Ws().GetRawImageReferenceCount(pages[1]->GetRawId()), 2);
+    for (CPage* page : pages)
+        EXPECT_TRUE(Ws().IsImageIdInUse(page->GetId()));
+    EXPECT_EQ(TotalLocks(), 0);
+}
