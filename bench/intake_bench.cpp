@@ -168,8 +168,9 @@ void ImportPages(benchmark::State& state, TDocSeparationEvent event, bool separa
              page = batch->GetNextPage(*page)) {
             CUnicodeString text;
             if (event == dseBarcode)
-                benchmark::DoNotOptimize(ReadSeparatorBarcode(
-                    page->GetRawId(), page->GetRawIndex(), page->GetId(), options.BarcodeType, text));
+                benchmark::DoNotOptimize(ReadSeparatorBarcode(page->GetRawId(), page->GetRawIndex(),
+                                                              page->GetId(), options.BarcodeType,
+                                                              text));
             else
                 benchmark::DoNotOptimize(DetectEmptyPage(page->GetRawId(), page->GetRawIndex(),
                                                          page->GetId(),

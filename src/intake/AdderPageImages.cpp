@@ -37,8 +37,7 @@ bool NeedsPageProcessing(const CImageProcessingOptions& options) {
 void SaveHalfPage(Image::IImageServices& services, const CPtr<Image::IImage>& sheet,
                   int32_t imageId, bool landscape, bool firstHalf) {
     Image::CImageInfo info = sheet->GetInfo();
-    auto modification =
-        VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
+    auto modification = VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
     modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, firstHalf));
     WriteProcessedImage(*services.Modify(sheet, *modification), GetPageFilePath(imageId, pfkImage));
 }

@@ -54,8 +54,7 @@ struct CImageAdder::CFileRun {
 
 CImageAdder::CImageAdder(CWorkspace* workspace, const CSeparationOptions* separation,
                          const CImageProcessingOptions* processing, IPageProcessCallback* sink,
-                         TAdderMode mode, const CUnicodeString& sourceName,
-                         IPageProcessPump* pump)
+                         TAdderMode mode, const CUnicodeString& sourceName, IPageProcessPump* pump)
     : m_workspace(workspace), m_sink(sink), m_pump(pump), m_separation(separation),
       m_processing(processing), m_mode(mode), m_origin(sourceName),
       m_originPage(sourceName.IsEmpty() ? 0 : -1) {
@@ -253,8 +252,8 @@ void CImageAdder::TakeIn(CFileRun& run, int page) {
         VObj::GenerateCheck(Image::ERR_IMAGE_UNRECOGNIZED_IMAGE_FILE_FORMAT, run.Path);
     case Image::fkMultiPage: {
         if (!run.File)
-            run.File = m_services->Open(run.InWorkspace ? GetPageFilePath(run.RawId, pfkRaw)
-                                                        : run.Path);
+            run.File =
+                m_services->Open(run.InWorkspace ? GetPageFilePath(run.RawId, pfkRaw) : run.Path);
         if (!run.CountKnown) {
             run.PageCount = run.File->GetPageCount();
             run.CountKnown = true;
@@ -352,9 +351,9 @@ void CImageAdder::FinishFile(CFileRun& run, bool move) {
     CUnicodeString stored = run.RawId != -1 ? GetPageFilePath(run.RawId, pfkRaw)
                                             : GetPageFilePath(run.SheetId, pfkOriginal);
     try {
-        if (run.RawId != -1 ? m_workspace->GetRawImageReferenceCount(run.RawId) > 1
-                            : m_workspace->IsImageIdInUse(run.SheetId) &&
-                                  FileSystem::AccessFile(stored))
+        if (run.RawId != -1
+                ? m_workspace->GetRawImageReferenceCount(run.RawId) > 1
+                : m_workspace->IsImageIdInUse(run.SheetId) && FileSystem::AccessFile(stored))
             MoveImportedFile(stored, run.Path);
         else
             FileSystem::Remove(run.Path); // every page of it was split, processed or dropped
@@ -411,11 +410,12 @@ CImageAdder::TAddResult CImageAdder::AddPage(int32_t rawId, int32_t rawIndex, in
     if (m_mode == adNewBatch && separation.DocSeparationType == dstEvent) {
         switch (separation.DocSeparationEvent) {
         case dseBarcode:
-            separator = ReadSeparatorBarcode(rawId, rawIndex, imageId, separation.BarcodeType, text);
+            separator =
+                ReadSeparatorBarcode(rawId, rawIndex, imageId, separation.BarcodeType, text);
             break;
         case dseEmptyPage:
-            separator = DetectEmptyPage(rawId, rawIndex, imageId,
-                                        separation.EmptyPageDetectionOptions);
+            separator =
+                DetectEmptyPage(rawId, rawIndex, imageId, separation.EmptyPageDetectionOptions);
             break;
         default:
             // Patch codes are read as barcodes (their bit of the mask); the
@@ -445,8 +445,7 @@ CImageAdder::TAddResult CImageAdder::AddPage(int32_t rawId, int32_t rawIndex, in
                     m_newDocumentBarcode = static_cast<CDocument*>(document)->GetBarcode();
                 }
             }
-            previousBatch =
-                m_currentItem ? m_currentItem->GetBatch() : m_workspace->GetLastBatch();
+            previousBatch = m_currentItem ? m_currentItem->GetBatch() : m_workspace->GetLastBatch();
             Release();
             CBatch* batch = m_workspace->NewBatch(previousBatch, m_batchTypeUID, -1, nullptr, {},
                                                   std::nullopt, nullptr, true);
@@ -487,10 +486,9 @@ CImageAdder::TAddResult CImageAdder::AddPage(int32_t rawId, int32_t rawIndex, in
     CPage& page = static_cast<CPage&>(*m_currentItem);
     CBatch* pageBatch = page.GetBatch();
     const bool ownerBusy = m_workspace->IsOwnerBusy();
-    const bool select = m_newBatchPending && !ownerBusy &&
-                        previousBatch == m_workspace->GetCurrentBatch() &&
-                        (!previousBatch ||
-                         previousBatch->GetTypeUID(false) == pageBatch->GetTypeUID(false));
+    const bool select =
+        m_newBatchPending && !ownerBusy && previousBatch == m_workspace->GetCurrentBatch() &&
+        (!previousBatch || previousBatch->GetTypeUID(false) == pageBatch->GetTypeUID(false));
     if (select || (!ownerBusy && pageBatch == m_workspace->GetCurrentBatch()))
         m_workspace->SelectItem(&page, false, false);
     m_newBatchPending = false;

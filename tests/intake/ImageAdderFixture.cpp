@@ -52,8 +52,7 @@ std::unique_ptr<CImageAdder> CImageAdderFixture::MakeAdder(TAdderMode mode,
                                          sourceName, this);
 }
 
-void CImageAdderFixture::Run(const std::vector<CUnicodeString>& files, bool move,
-                             TAdderMode mode) {
+void CImageAdderFixture::Run(const std::vector<CUnicodeString>& files, bool move, TAdderMode mode) {
     std::unique_ptr<CImageAdder> adder = MakeAdder(mode);
     Running = adder.get();
     VObj::CArray<CUnicodeString> list;

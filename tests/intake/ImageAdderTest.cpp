@@ -1,8 +1,8 @@
 // Scenarios of the image adder through the workspace: separation, A3
 // sheets, processing, failed files, cancel, and the lock counters.
+#include "TestPages.h"
 #include "intake/ImageAdderFixture.h"
 #include "intake/ImageImport.h"
-#include "TestPages.h"
 #include "platform/kerfforms/KerfFormsInterfaces.h"
 #include "workspace/ItemNames.h"
 
@@ -40,19 +40,19 @@ TEST_F(ImageAdderTest, AddFiles_MixedFolderEveryTwoPages_DocumentsOfTwoPagesInOn
     TextPageFile("a.tif", 1);
     WriteImageFile(Source("b.png"), {CPagePicture::A4().Text(8, 2).Image()}, Image::fcPng, 5);
     WriteImageFile(Source("c.jpg"),
-                   {TestSupport::MakePatternImage(Image::ctGray, 400, 560, 50, 50)},
-                   Image::fcJpeg, 1);
-    WriteTiff(Source("d.tif"), {CPagePicture::A4().Text(5, 3).Image(),
-                                CPagePicture::A4().Text(6, 4).Image(),
-                                CPagePicture::A4().Text(7, 5).Image()});
+                   {TestSupport::MakePatternImage(Image::ctGray, 400, 560, 50, 50)}, Image::fcJpeg,
+                   1);
+    WriteTiff(Source("d.tif"),
+              {CPagePicture::A4().Text(5, 3).Image(), CPagePicture::A4().Text(6, 4).Image(),
+               CPagePicture::A4().Text(7, 5).Image()});
     Operator.Write(u"notes.txt", "not an image");
     Separation().BatchSeparationType = bstScanningIsInitiated;
     Separation().DocSeparationType = dstEveryNPages;
     Separation().PagesInDocCount = 2;
     // The view is on a batch of the same type: it follows the run.
     CRegistrationParams none;
-    CBatch* earlier = Ws().NewBatch(nullptr, Type().UID, -1, &none, u"Earlier", std::nullopt,
-                                    nullptr, true);
+    CBatch* earlier =
+        Ws().NewBatch(nullptr, Type().UID, -1, &none, u"Earlier", std::nullopt, nullptr, true);
     Ws().SelectItem(earlier, false, false);
 
     std::vector<CUnicodeString> patterns, files;
@@ -177,18 +177,19 @@ TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarco
 
 INSTANTIATE_TEST_SUITE_P(
     Barcodes, ImageAdderBarcodeTest,
-    ::testing::Values(
-        CBarcodeCase{"Code39", KerfTest::zsCode39, "SEP-01", KerfBarcodes::btCode39, true, "{}2 {SEP-01}2 "},
-        CBarcodeCase{"Code128", KerfTest::zsCode128, "Next file", KerfBarcodes::btCode128, true,
-                     "{}2 {Next file}2 "},
-        CBarcodeCase{"QrCode", KerfTest::zsQrCode, "Invoice 42", KerfBarcodes::btQrCode, true,
-                     "{}2 {Invoice 42}2 "},
-        // Not an item name: still a separator, with an empty barcode.
-        CBarcodeCase{"QrCodeWithSlash", KerfTest::zsQrCode, "../etc/passwd", KerfBarcodes::btQrCode, true,
-                     "{}2 {}2 "},
-        CBarcodeCase{"PatchT", 0, "T", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
-        // Kept, the separator is the first page of the new document.
-        CBarcodeCase{"Code128Kept", KerfTest::zsCode128, "SEP", KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
+    ::testing::Values(CBarcodeCase{"Code39", KerfTest::zsCode39, "SEP-01", KerfBarcodes::btCode39,
+                                   true, "{}2 {SEP-01}2 "},
+                      CBarcodeCase{"Code128", KerfTest::zsCode128, "Next file",
+                                   KerfBarcodes::btCode128, true, "{}2 {Next file}2 "},
+                      CBarcodeCase{"QrCode", KerfTest::zsQrCode, "Invoice 42",
+                                   KerfBarcodes::btQrCode, true, "{}2 {Invoice 42}2 "},
+                      // Not an item name: still a separator, with an empty barcode.
+                      CBarcodeCase{"QrCodeWithSlash", KerfTest::zsQrCode, "../etc/passwd",
+                                   KerfBarcodes::btQrCode, true, "{}2 {}2 "},
+                      CBarcodeCase{"PatchT", 0, "T", KerfBarcodes::btPatch, true, "{}2 {PATCHT}2 "},
+                      // Kept, the separator is the first page of the new document.
+                      CBarcodeCase{"Code128Kept", KerfTest::zsCode128, "SEP",
+                                   KerfBarcodes::btCode128, false, "{}2 {SEP}3 "}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ImageAdderTest, AddFiles_EmptySeparatorPage_StartsDocumentAndKeepsFaintPage) {
@@ -345,11 +346,12 @@ TEST_P(ImageAdderFailureTest, AddFiles_BrokenFileInTheMiddle_AnswerDecides) {
     EXPECT_EQ(TotalLocks(), 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, ImageAdderFailureTest,
-                         ::testing::Values(CFailureCase{"Abort", auAbort, 1, {false, true, true}, true},
-                                           CFailureCase{"Retry", auRetry, 3, {false, false, false}, false},
-                                           CFailureCase{"Skip", auIgnore, 2, {false, true, false}, false}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, ImageAdderFailureTest,
+    ::testing::Values(CFailureCase{"Abort", auAbort, 1, {false, true, true}, true},
+                      CFailureCase{"Retry", auRetry, 3, {false, false, false}, false},
+                      CFailureCase{"Skip", auIgnore, 2, {false, true, false}, false}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ImageAdderTest, AddFiles_FailureWithoutSink_AbortsTheRun) {
     CUnicodeString broken = Operator.Write(u"broken.png", "not a png");
@@ -459,7 +461,8 @@ TEST_F(ImageAdderTest, AddFiles_RetryAfterTheBatchRefusedThePage_FileComesInOnce
     Ws().SelectItem(&batch, false, false);
     CUnicodeString single = TextPageFile("single.tif");
     CUnicodeString multi = Source("multi.tif");
-    WriteTiff(multi, {CPagePicture::A4().Text(3, 1).Image(), CPagePicture::A4().Text(4, 2).Image()});
+    WriteTiff(multi,
+              {CPagePicture::A4().Text(3, 1).Image(), CPagePicture::A4().Text(4, 2).Image()});
     // The batch is being exported: inserting raises, the operator waits for
     // the export to end and retries.
     batch.SetExportStage(esProcess);
