@@ -486,3 +486,23 @@ TEST_F(ImageAdderTest, AddFiles_RetryAfterTheBatchRefusedThePage_FileComesInOnce
         EXPECT_TRUE(Ws().IsImageIdInUse(page->GetId()));
     EXPECT_EQ(TotalLocks(), 0);
 }
+
+TEST_F(ImageAdderTest, AddFiles_BatchOfACaptureServerTask_IsNeverSplit) {
+    CRegistrationParams none;
+    CBatch* task =
+        Ws().NewBatch(nullptr, Type().UID, 7, &none, u"Rescan", std::nullopt, nullptr, true);
+    Ws().SelectItem(task, false, false);
+    Separation().BatchSeparationType = bstEveryNPages;
+    Separation().PagesInBatchCount = 1;
+    Run({TextPageFile("a.tif", 1), TextPageFile("b.tif", 2), TextPageFile("c.tif", 3)});
+    EXPECT_EQ(TreeWithBarcodes(), "p p p ");
+}
+
+TEST_F(ImageAdderTest, AddFiles_AtCurrentItemWithNothingSelected_StartsANewBatch) {
+    AddBatch("Earlier");
+    Separation().DocSeparationType = dstEveryNPages;
+    Separation().PagesInDocCount = 1;
+    Run({TextPageFile("a.tif", 1), TextPageFile("b.tif", 2)}, false, adAtCurrentItem);
+    EXPECT_EQ(TreeWithBarcodes(), "| p p ");
+    EXPECT_EQ(Ws().GetLastBatch()->GetTypeUID(true), Type().UID);
+}
