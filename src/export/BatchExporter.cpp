@@ -4,6 +4,8 @@
 #include "export/ExportHost.h"
 #include "export/FolderExportDestination.h"
 #include "export/FtpExportDestination.h"
+#include "export/GWExportDestination.h"
+#include "export/HLExportDestination.h"
 #include "foundation/StationLog.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/Message.h"
@@ -25,6 +27,18 @@ int32_t PageCountOf(const CWorkspaceItem& child) {
 
 } // namespace
 
+VObj::CArray<CPage*> GetItemPages(CWorkspaceItem& child) {
+    VObj::CArray<CPage*> pages;
+    if (child.GetKind() == ikPage) {
+        pages.Add(static_cast<CPage*>(&child));
+    } else {
+        VOBJ_VERIFY(child.GetKind() == ikDocument);
+        for (CWorkspaceItem* page = child.First(); page; page = page->Next())
+            pages.Add(static_cast<CPage*>(page));
+    }
+    return pages;
+}
+
 CBatchExporter::CBatchExporter(CBatch* batch, IWorkspaceCallback* owner, IExportHost* host)
     : m_batch(batch), m_owner(owner), m_host(host) {
     VOBJ_VERIFY(m_batch != nullptr);
@@ -40,10 +54,9 @@ CBatchExporter::CreateDestination(TExportType type, const CExportOptions& option
     case etFTP:
         return std::make_unique<CFtpExportDestination>(*this, options.FTPOptions);
     case etHL:
+        return std::make_unique<CHLExportDestination>(*this, options.HLOptions);
     case etGW:
-        // The server destinations join here.
-        VObj::GenerateCheck(ERR_PL_EXPORT_DESTINATION_UNAVAILABLE,
-                            GetExportDestinationText({}, &options, type));
+        return std::make_unique<CGWExportDestination>(*this, options.GWOptions);
     }
     VOBJ_INTERNAL_ERROR();
 }

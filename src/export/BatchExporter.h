@@ -66,6 +66,11 @@ public:
     void ReportPageProgress(const CPage& page);
     // The pages of the batch; -1 while no export runs.
     int32_t GetTotalPages() const { return m_totalPages; }
+    // A destination's own question about a failure while it closes: the
+    // owner's answer to the text on one line (Abort without an owner).
+    int AskAboutFailure(const VObj::CUnicodeString& text) { return ReportError(text); }
+    // The operator aborted the destination's closing: the run ends false.
+    void AbortRun() { m_result = false; }
 
 private:
     enum TItemOutcome { ioDelivered, ioSkipped, ioStopped };

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "foundation/Array.h"
 #include "foundation/HashTable.h"
 #include "platform/veltobj/UnicodeString.h"
 
 #include <cstdint>
 
+class CPage;
 class CWorkspaceItem;
 
 // The caller's resume values of one export, by reference: they describe the
@@ -22,6 +24,10 @@ struct CExportResumeValues {
     // Carried with the others; no destination of the station changes it.
     int32_t& DestinationId;
 };
+
+// The pages a child of the batch delivers: a loose page itself, a
+// document its pages in order. Any other kind is an internal error.
+VObj::CArray<CPage*> GetItemPages(CWorkspaceItem& child);
 
 // One destination of CBatchExporter (folder, FTP, and the servers). The
 // exporter runs the steps that every destination shares (progress, message

@@ -25,14 +25,7 @@ void CFileTreeDestination::PrepareItems() {
 bool CFileTreeDestination::ExportItem(CWorkspaceItem& child, int32_t index) {
     VOBJ_VERIFY(m_plan != nullptr);
     const CExportItemNames& names = m_plan->GetItem(index);
-    VObj::CArray<CPage*> pages;
-    if (child.GetKind() == ikPage) {
-        pages.Add(static_cast<CPage*>(&child));
-    } else {
-        VOBJ_VERIFY(child.GetKind() == ikDocument);
-        for (CWorkspaceItem* page = child.First(); page; page = page->Next())
-            pages.Add(static_cast<CPage*>(page));
-    }
+    const VObj::CArray<CPage*> pages = GetItemPages(child);
     if (pages.IsEmpty())
         return true;
 

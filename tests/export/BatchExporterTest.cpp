@@ -183,8 +183,8 @@ TEST_F(BatchExporter, ErrorTextWithLineBreaks_IsAskedOnOneLine) {
 
 TEST_F(BatchExporter, DestinationTypes_OutsideTheFourAreABrokenInvariant) {
     EXPECT_THROW(Export(TExportType(4), Options), VObj::CInternalError);
-    // The server destinations are not part of this station yet: a failure
-    // the operator is told of.
+    // A server destination without a project address: a failure the
+    // operator is told of.
     EXPECT_FALSE(Export(etHL, Options));
     EXPECT_EQ(ExportOwner.TakeEvents("AskUser").size(), 1u);
 }

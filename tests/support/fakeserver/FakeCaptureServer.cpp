@@ -436,6 +436,10 @@ std::string CFakeCaptureServer::Answer(CConnection& connection, CRecordedRequest
         for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
             if (!it->first.empty() && it->first != call.Operation)
                 continue;
+            if (it->second.Skip > 0) {
+                --it->second.Skip;
+                break;
+            }
             fault = it->second;
             faulted = true;
             if (it->second.Times > 0 && --it->second.Times == 0)

@@ -38,6 +38,7 @@ struct CFakeFault {
     std::string FaultCode = "soap:Server";
     std::string Detail;
     int Times = 1; // calls it applies to; -1 for all
+    int Skip = 0;  // calls of the operation answered normally first
 };
 
 // One request as the fake server received it.
