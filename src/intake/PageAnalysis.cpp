@@ -20,6 +20,8 @@ constexpr int32_t AssumedResolution = 300;
 // Margins come in twips.
 constexpr int32_t TwipsPerInch = 1440;
 
+static_assert(DefaultSeparatorBarcodeMask == KerfBarcodes::btAutodetect);
+
 bool g_kerfFormsLoaded = false;
 
 VObj::CPtr<Image::IImage> PrepareForAnalysis(const Image::IImageServices& services,

@@ -26,27 +26,34 @@ private:
     VObj::CRect m_rect;
 };
 
-// Scan lines every this many pixels at 300 dpi: a barcode of a tenth of an
-// inch in height still meets three of them, and a page takes a few
-// milliseconds instead of tens.
-constexpr int32_t ZBarDensityAt300Dpi = 6;
+// Scan lines across the bars of a one-dimensional code: as many as this
+// along its bars, or every other pixel row for short bars. QR codes are
+// scanned every other pixel both ways (a module of 0.02 inch at 200 dpi is
+// 4 pixels).
+constexpr int32_t LinesAlongBars = 24;
+constexpr int32_t QrDensity = 2;
+// Candidates are looked for near 75 dpi.
+constexpr int32_t CandidateResolution = 60;
 
-// Reads a 1-bit picture with the library readers; results in page pixels.
-void ReadGrey(PIX* bits, uint32_t mask, int32_t density, VObj::CPoint offset,
-              std::vector<CFoundBarcode>& found) {
-    // 0 black, 255 white; the row padding of the grey picture is white too
-    // (the 1-bit padding is clear), so the readers take whole rows.
-    CPixOwner grey = CheckedPix(pixConvert1To8(nullptr, bits, 255, 0));
-    // Leptonica keeps the bytes of a word in host order; the readers want
-    // them in picture order.
-    pixEndianByteSwap(grey.get());
-    const CGreyView view{reinterpret_cast<const uint8_t*>(pixGetData(grey.get())),
-                         pixGetWpl(grey.get()) * 4, pixGetHeight(grey.get())};
-    const size_t first = found.size();
-    ReadWithZBar(view, mask, density, found);
-    ReadWithZXing(view, mask, found);
-    for (size_t i = first; i < found.size(); ++i)
-        found[i].Rect.Offset(offset.x, offset.y);
+// Reads one candidate place with the library readers; overlapping places
+// can hold the same symbol, which is kept once.
+void ReadCandidate(const CBitonalPage& page, const VObj::CRect& r, uint32_t mask,
+                   int32_t rowDensity, int32_t columnDensity, std::vector<CFoundBarcode>& found) {
+    if (r.IsEmpty())
+        return;
+    const std::vector<uint8_t> grey = page.MakeGrey(r);
+    const CGreyView view{grey.data(), r.Width(), r.Height()};
+    std::vector<CFoundBarcode> inCrop;
+    ReadWithZBar(view, mask, rowDensity, columnDensity, inCrop);
+    ReadWithZXing(view, mask, inCrop);
+    for (CFoundBarcode& f : inCrop) {
+        f.Rect.Offset(r.left, r.top);
+        if (std::none_of(found.begin(), found.end(), [&](const CFoundBarcode& o) {
+                return o.Type == f.Type && o.Text == f.Text &&
+                       !o.Rect.Intersected(f.Rect).IsEmpty();
+            }))
+            found.push_back(std::move(f));
+    }
 }
 
 } // namespace
@@ -56,47 +63,35 @@ void CBarcodePageAnalyzer::Analyze(const VObj::CPtr<Image::IImage>& image, const
                                    std::vector<VObj::CPtr<IBarcodeResult>>& results,
                                    int32_t maxResults) {
     const uint32_t mask = params.GetBarcodeTypes();
-    CBitonalPage page = MakeBitonalPage(image);
-    VObj::CPoint origin;
-    if (area) {
-        const VObj::CRect whole(0, 0, pixGetWidth(page.Pix.get()), pixGetHeight(page.Pix.get()));
-        const VObj::CRect clip = area->Intersected(whole);
-        if (clip.IsEmpty())
-            return;
-        if (clip != whole) {
-            BOX* box = boxCreate(clip.left, clip.top, clip.Width(), clip.Height());
-            page.Pix = CheckedPix(pixClipRectangle(page.Pix.get(), box, nullptr));
-            boxDestroy(&box);
-            origin = clip.TopLeft();
-        }
-    }
+    const CBitonalPage page(image);
+    const VObj::CRect bounds = area ? area->Intersected(page.Bounds()) : page.Bounds();
+    if (bounds.IsEmpty())
+        return;
 
     std::vector<CFoundBarcode> found;
-    if (mask & btPatch)
-        ReadPatchCodes(page, found);
-    const int32_t resolution = std::min(page.XResolution, page.YResolution);
     const uint32_t linear = mask & ZBarTypes() & ~MatrixTypes();
-    if (linear)
-        ReadGrey(page.Pix.get(), linear, std::max(1, ZBarDensityAt300Dpi * resolution / 300),
-                 {0, 0}, found);
-    if (const uint32_t matrix = mask & MatrixTypes()) {
-        for (const VObj::CRect& r : FindMatrixCandidates(page, matrix & btPdf417)) {
-            BOX* box = boxCreate(r.left, r.top, r.Width(), r.Height());
-            CPixOwner crop = CheckedPix(pixClipRectangle(page.Pix.get(), box, nullptr));
-            boxDestroy(&box);
-            std::vector<CFoundBarcode> inCrop;
-            ReadGrey(crop.get(), matrix, 1, r.TopLeft(), inCrop);
-            // Overlapping candidates can hold the same symbol.
-            for (CFoundBarcode& f : inCrop)
-                if (std::none_of(found.begin(), found.end(), [&](const CFoundBarcode& o) {
-                        return o.Type == f.Type && o.Text == f.Text &&
-                               !o.Rect.Intersected(f.Rect).IsEmpty();
-                    }))
-                    found.push_back(std::move(f));
+    const uint32_t matrix = mask & MatrixTypes();
+    if (mask & (btPatch | linear | matrix)) {
+        const CReducedPage reduced = ReducePage(page, CandidateResolution);
+        if (mask & btPatch)
+            ReadPatchCodes(reduced, found);
+        for (const CLinearCandidate& c :
+             linear ? FindLinearCandidates(page, reduced) : std::vector<CLinearCandidate>()) {
+            const int32_t density = std::max(2, c.BarLength / LinesAlongBars);
+            ReadCandidate(page, c.Rect.Intersected(bounds), linear, c.VerticalBars ? density : 0,
+                          c.VerticalBars ? 0 : density, found);
         }
+        if (matrix)
+            for (const VObj::CRect& r : FindMatrixCandidates(page, reduced, matrix & btPdf417))
+                ReadCandidate(page, r.Intersected(bounds), matrix, QrDensity, QrDensity, found);
     }
-    for (CFoundBarcode& f : found)
-        f.Rect.Offset(origin.x, origin.y);
+    // Only what lies in the area counts.
+    found.erase(std::remove_if(found.begin(), found.end(),
+                               [&](const CFoundBarcode& f) {
+                                   return !bounds.Contains({(f.Rect.left + f.Rect.right) / 2,
+                                                            (f.Rect.top + f.Rect.bottom) / 2});
+                               }),
+                found.end());
     std::stable_sort(
         found.begin(), found.end(), [](const CFoundBarcode& a, const CFoundBarcode& b) {
             return a.Rect.top != b.Rect.top ? a.Rect.top < b.Rect.top : a.Rect.left < b.Rect.left;

@@ -4,6 +4,7 @@
 #include "platform/veltobj/Exception.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace KerfForms {
 
@@ -30,40 +31,97 @@ void SetBits(l_uint32* line, int32_t start, int32_t end) {
 
 } // namespace
 
-CBitonalPage MakeBitonalPage(const VObj::CPtr<Image::IImage>& image) {
+CBitonalPage::CBitonalPage(const VObj::CPtr<Image::IImage>& image) {
     VOBJ_VERIFY(image != nullptr);
-    VObj::CPtr<Image::IImage> bitonal = image;
+    m_image = image;
     if (image->GetColorType() != Image::ctBlackWhite) {
         auto transform = VObj::CreateObject<Image::IImageTransformationServices>(
             Image::ImageTransformationServicesName);
-        bitonal = transform->ToBlackWhite(*image, 128);
+        m_image = transform->ToBlackWhite(*image, 128);
     }
-    const Image::CImageInfo info = bitonal->GetInfo();
-    auto* reader = dynamic_cast<Image::IRLEImageReader*>(bitonal.Get());
-    VOBJ_VERIFY(reader != nullptr);
+    const Image::CImageInfo info = m_image->GetInfo();
+    m_reader = dynamic_cast<Image::IRLEImageReader*>(m_image.Get());
+    VOBJ_VERIFY(m_reader != nullptr);
+    m_width = info.Width;
+    m_height = info.Height;
+    if (info.XResolution > 0)
+        m_xres = info.XResolution;
+    if (info.YResolution > 0)
+        m_yres = info.YResolution;
+}
 
-    CBitonalPage page;
-    page.Pix = CheckedPix(pixCreate(std::max(info.Width, 1), std::max(info.Height, 1), 1));
-    page.XResolution = info.XResolution > 0 ? info.XResolution : DefaultResolution;
-    page.YResolution = info.YResolution > 0 ? info.YResolution : DefaultResolution;
-    pixSetResolution(page.Pix.get(), page.XResolution, page.YResolution);
-    l_uint32* data = pixGetData(page.Pix.get());
-    const int32_t wpl = pixGetWpl(page.Pix.get());
-    for (int32_t y = 0; y < info.Height; ++y) {
-        const int32_t* runs = reader->GetRow(y);
-        l_uint32* line = data + static_cast<size_t>(y) * wpl;
-        int32_t x = 0;
-        bool black = false;
-        for (const int32_t* run = runs; *run != Image::RleRowEnd; ++run) {
-            const int32_t end = std::min(x + std::max(*run, 0), info.Width);
-            if (black)
-                SetBits(line, x, end);
-            x = end;
-            black = !black;
-        }
-        reader->ReleaseRow(y);
+void CBitonalPage::GetRuns(int32_t row, int32_t left, int32_t right,
+                           std::vector<CRun>& runs) const {
+    runs.clear();
+    const int32_t* lengths = m_reader->GetRow(row);
+    int32_t x = 0;
+    bool black = false;
+    for (const int32_t* run = lengths; *run != Image::RleRowEnd && x < right; ++run) {
+        const int32_t end = std::min(x + std::max(*run, 0), m_width);
+        if (black && end > left && x < right)
+            runs.push_back({std::max(x, left), std::min(end, right)});
+        x = end;
+        black = !black;
     }
-    return page;
+    m_reader->ReleaseRow(row);
+}
+
+int64_t CBitonalPage::CountBlack(const VObj::CRect& rect) const {
+    const VObj::CRect r = rect.Intersected(Bounds());
+    int64_t count = 0;
+    std::vector<CRun> runs;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        GetRuns(y, r.left, r.right, runs);
+        for (const CRun& run : runs)
+            count += run.End - run.Start;
+    }
+    return count;
+}
+
+std::vector<uint8_t> CBitonalPage::MakeGrey(const VObj::CRect& rect) const {
+    const VObj::CRect r = rect.Intersected(Bounds());
+    std::vector<uint8_t> grey(static_cast<size_t>(r.Width()) * std::max(0, r.Height()), 255);
+    std::vector<CRun> runs;
+    for (int32_t y = r.top; y < r.bottom; ++y) {
+        GetRuns(y, r.left, r.right, runs);
+        uint8_t* line = grey.data() + static_cast<size_t>(y - r.top) * r.Width();
+        for (const CRun& run : runs)
+            std::memset(line + (run.Start - r.left), 0, static_cast<size_t>(run.End - run.Start));
+    }
+    return grey;
+}
+
+CReducedPage ReducePage(const CBitonalPage& page, int32_t minResolution) {
+    CReducedPage reduced;
+    const int32_t resolution = std::min(page.XResolution(), page.YResolution());
+    while (reduced.Factor < 16 && resolution / (reduced.Factor * 2) >= minResolution)
+        reduced.Factor *= 2;
+    const int32_t f = reduced.Factor;
+    const int32_t width = std::max(1, (page.Width() + f - 1) / f);
+    const int32_t height = std::max(1, (page.Height() + f - 1) / f);
+    reduced.Pix = CheckedPix(pixCreate(width, height, 1));
+    reduced.XResolution = static_cast<double>(page.XResolution()) / f;
+    reduced.YResolution = static_cast<double>(page.YResolution()) / f;
+    l_uint32* data = pixGetData(reduced.Pix.get());
+    const int32_t wpl = pixGetWpl(reduced.Pix.get());
+    const int shift = __builtin_ctz(static_cast<unsigned>(f));
+    for (int32_t y = 0; y < page.Height(); ++y) {
+        l_uint32* line = data + static_cast<size_t>(y >> shift) * wpl;
+        page.ForEachRun(y, [&](int32_t start, int32_t end) {
+            SetBits(line, start >> shift, ((end - 1) >> shift) + 1);
+        });
+    }
+    return reduced;
+}
+
+double BlackShare(PIX* pix, const VObj::CRect& rect) {
+    BOX* box = boxCreate(rect.left, rect.top, rect.Width(), rect.Height());
+    if (!box)
+        throw std::bad_alloc();
+    l_int32 count = 0;
+    pixCountPixelsInRect(pix, box, &count, nullptr);
+    boxDestroy(&box);
+    return static_cast<double>(count) / std::max<int64_t>(1, int64_t(rect.Width()) * rect.Height());
 }
 
 void GetBlackRuns(const l_uint32* line, int32_t width, std::vector<CRun>& runs) {
@@ -71,7 +129,7 @@ void GetBlackRuns(const l_uint32* line, int32_t width, std::vector<CRun>& runs) 
     const int32_t words = (width + 31) >> 5;
     int32_t start = -1;
     for (int32_t w = 0; w < words; ++w) {
-        l_uint32 value = line[w];
+        const l_uint32 value = line[w];
         if (start < 0 && value == 0)
             continue;
         if (start >= 0 && value == 0xffffffffu)

@@ -27,23 +27,25 @@ Image::CRational CRestrictionRect::GetMargin(int32_t side) const {
 
 namespace {
 
-// Sizes in inches. The page is looked at near 150 dpi, where a hair-thin
+// Sizes in inches. The page is looked at near 75 dpi, where a hair-thin
 // pencil stroke still leaves a trace and a page takes a few milliseconds.
-constexpr int32_t MinAnalysisResolution = 100;
+constexpr int32_t MinAnalysisResolution = 60;
 // Black parts closer than this merge into one object: the broken strokes of
 // a faint pencil line become one line, a word becomes one object.
 constexpr double MergeInches = 1.0 / 75;
 // Merged objects smaller than this each way, or with fewer black pixels
-// than a line this long, are specks of dust or scanner noise.
-constexpr double SpeckInches = 1.0 / 16;
+// than a line of SpeckMassInches, are specks of dust or scanner noise (a
+// few specks close together included).
+constexpr double SpeckInches = 1.0 / 12;
+constexpr double SpeckMassInches = 1.0 / 8;
 // Automatic border: objects entirely inside this band along an edge are
 // edge shadows or torn edges.
 constexpr double EdgeBandInches = 0.25;
-// Punch holes: round, of this size, near an edge; black discs over a dark
-// scanner background or rings over a light one.
+// Punch holes: round, of this size, no further than this from an edge;
+// black discs over a dark scanner background or rings over a light one.
 constexpr double HoleMinInches = 0.12;
 constexpr double HoleMaxInches = 0.45;
-constexpr double HoleEdgeInches = 1.0;
+constexpr double HoleEdgeInches = 0.75;
 // A black square: a solid block at least this big each way.
 constexpr double SquareMinInches = 0.1;
 constexpr double SquareFill = 0.75;
@@ -51,14 +53,6 @@ constexpr double SquareFill = 0.75;
 int32_t InchesToPixels(Image::CRational inches, int32_t resolution) {
     return static_cast<int32_t>(static_cast<int64_t>(inches.Numerator) * resolution /
                                 inches.Denominator);
-}
-
-double Fill(PIX* pix, const VObj::CRect& r) {
-    BOX* box = boxCreate(r.left, r.top, r.Width(), r.Height());
-    l_int32 count = 0;
-    pixCountPixelsInRect(pix, box, &count, nullptr);
-    boxDestroy(&box);
-    return static_cast<double>(count) / std::max<int64_t>(1, int64_t(r.Width()) * r.Height());
 }
 
 struct CAnalysis {
@@ -71,15 +65,27 @@ struct CAnalysis {
 bool IsHole(PIX* work, const VObj::CRect& r, const CAnalysis& a) {
     const double w = r.Width() / a.XRes, h = r.Height() / a.YRes;
     if (w < HoleMinInches || h < HoleMinInches || w > HoleMaxInches || h > HoleMaxInches ||
-        std::max(w, h) > 1.4 * std::min(w, h))
+        std::max(w, h) > 1.25 * std::min(w, h))
         return false;
     const int32_t width = pixGetWidth(work), height = pixGetHeight(work);
-    const double nearest = std::min({(r.right) / a.XRes, (width - r.left) / a.XRes,
-                                     r.bottom / a.YRes, (height - r.top) / a.YRes});
+    const double nearest = std::min({r.left / a.XRes, (width - r.right) / a.XRes, r.top / a.YRes,
+                                     (height - r.bottom) / a.YRes});
     if (nearest > HoleEdgeInches)
         return false;
-    const double fill = Fill(work, r);
-    return fill >= 0.5 || fill <= 0.35;
+    // A disc fills about pi/4 of its box; a square block fills it all.
+    const double fill = BlackShare(work, r);
+    if (fill >= 0.65 && fill <= 0.9)
+        return true;
+    // A ring: hollow (but for a speck of dust), with ink on all four sides.
+    const int32_t dx = r.Width() / 4, dy = r.Height() / 4;
+    const int32_t sx = std::max(1, r.Width() / 8), sy = std::max(1, r.Height() / 8);
+    return fill < 0.35 &&
+           BlackShare(work, VObj::CRect(r.left + dx, r.top + dy, r.right - dx, r.bottom - dy)) <=
+               0.05 &&
+           BlackShare(work, VObj::CRect(r.left, r.top + dy, r.left + sx, r.bottom - dy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.right - sx, r.top + dy, r.right, r.bottom - dy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.left + dx, r.top, r.right - dx, r.top + sy)) > 0 &&
+           BlackShare(work, VObj::CRect(r.left + dx, r.bottom - sy, r.right - dx, r.bottom)) > 0;
 }
 
 bool InEdgeBand(const VObj::CRect& r, int32_t width, int32_t height, const CAnalysis& a) {
@@ -87,6 +93,44 @@ bool InEdgeBand(const VObj::CRect& r, int32_t width, int32_t height, const CAnal
     const int32_t by = static_cast<int32_t>(EdgeBandInches * a.YRes);
     return r.right <= bx || r.left >= width - bx || r.bottom <= by || r.top >= height - by;
 }
+
+// The connected parts of a picture one by one (the picture is used up).
+class CComponentWalk {
+public:
+    explicit CComponentWalk(PIX* pix) : m_pix(pix), m_stack(lstackCreate(pixGetHeight(pix))) {
+        if (!m_stack)
+            throw std::bad_alloc();
+        m_stack->auxstack = lstackCreate(0);
+        if (!m_stack->auxstack) {
+            lstackDestroy(&m_stack, TRUE);
+            throw std::bad_alloc();
+        }
+    }
+    ~CComponentWalk() { lstackDestroy(&m_stack, TRUE); }
+    CComponentWalk(const CComponentWalk&) = delete;
+    CComponentWalk& operator=(const CComponentWalk&) = delete;
+
+    // The next part's box, less the `inset` the picture was grown by.
+    bool Next(VObj::CRect& rect, int32_t inset) {
+        if (!nextOnPixelInRaster(m_pix, m_x, m_y, &m_x, &m_y))
+            return false;
+        BOX* box = pixSeedfillBB(m_pix, m_stack, m_x, m_y, 8);
+        if (!box)
+            throw std::bad_alloc();
+        l_int32 x, y, w, h;
+        boxGetGeometry(box, &x, &y, &w, &h);
+        boxDestroy(&box);
+        rect = VObj::CRect(x + inset, y + inset, x + w - inset, y + h - inset);
+        if (rect.IsEmpty())
+            rect = VObj::CRect(x, y, x + w, y + h);
+        return true;
+    }
+
+private:
+    PIX* m_pix;
+    L_STACK* m_stack;
+    l_int32 m_x = 0, m_y = 0;
+};
 
 } // namespace
 
@@ -98,21 +142,14 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
     const int32_t maxBlackness = params.GetMaxBlacknessPercentage();
     const VObj::CPtr<IRestrictionRect> restriction = params.GetRestrictionRect();
 
-    CBitonalPage page = MakeBitonalPage(image);
+    const CBitonalPage page(image);
     CAnalysis a;
-    int32_t levels[4] = {0, 0, 0, 0};
-    int levelCount = 0;
-    const int32_t resolution = std::min(page.XResolution, page.YResolution);
-    while (levelCount < 4 && resolution / (a.Factor * 2) >= MinAnalysisResolution) {
-        levels[levelCount++] = 1; // any black pixel of 2 x 2 stays: faint lines survive
-        a.Factor *= 2;
-    }
-    CPixOwner reduced =
-        levelCount == 0 ? CheckedPix(pixCopy(nullptr, page.Pix.get()))
-                        : CheckedPix(pixReduceRankBinaryCascade(page.Pix.get(), levels[0],
-                                                                levels[1], levels[2], levels[3]));
-    a.XRes = static_cast<double>(page.XResolution) / a.Factor;
-    a.YRes = static_cast<double>(page.YResolution) / a.Factor;
+    // Any black pixel of 2 x 2 stays: faint lines survive the reduction.
+    CReducedPage reducedPage = ReducePage(page, MinAnalysisResolution);
+    CPixOwner reduced = std::move(reducedPage.Pix);
+    a.Factor = reducedPage.Factor;
+    a.XRes = reducedPage.XResolution;
+    a.YRes = reducedPage.YResolution;
     const int32_t width = pixGetWidth(reduced.get()), height = pixGetHeight(reduced.get());
 
     if (restriction) {
@@ -136,32 +173,19 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
 
     const int32_t merge = std::max(1, static_cast<int32_t>(std::lround(MergeInches * a.XRes)));
     CPixOwner merged = CheckedPix(pixDilateBrick(nullptr, work, 2 * merge + 1, 2 * merge + 1));
-    BOXA* boxa = pixConnCompBB(merged.get(), 8);
-    if (!boxa)
-        throw std::bad_alloc();
     std::vector<VObj::CRect> objects;
-    const int32_t boxCount = boxaGetCount(boxa);
-    std::vector<VObj::CRect> boxes;
-    boxes.reserve(boxCount);
-    for (int32_t i = 0; i < boxCount; ++i) {
-        l_int32 x, y, w, h;
-        boxaGetBoxGeometry(boxa, i, &x, &y, &w, &h);
-        // Back to the black pixels' own extent.
-        VObj::CRect r(x + merge, y + merge, x + w - merge, y + h - merge);
-        if (r.IsEmpty())
-            r = VObj::CRect(x, y, x + w, y + h);
-        boxes.push_back(r);
-    }
-    boxaDestroy(&boxa);
-
+    // Objects one at a time, so the first that decides ends the test (a
+    // page of text is settled by its first word).
+    CComponentWalk walk(merged.get());
     const double speckX = SpeckInches * a.XRes, speckY = SpeckInches * a.YRes;
-    const double minMass = SpeckInches * std::min(a.XRes, a.YRes);
+    const double minMass = SpeckMassInches * std::min(a.XRes, a.YRes);
     int32_t squares = 0;
     std::vector<VObj::CRect> solids;
-    for (const VObj::CRect& r : boxes) {
+    VObj::CRect r;
+    while (walk.Next(r, merge)) {
         if (r.Width() < speckX && r.Height() < speckY)
             continue;
-        const double fill = Fill(work, r);
+        const double fill = BlackShare(work, r);
         if (fill * r.Width() * r.Height() < minMass)
             continue;
         if (!restriction && (InEdgeBand(r, workWidth, workHeight, a) || IsHole(work, r, a)))
@@ -187,15 +211,10 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
         int64_t black = 0;
         std::vector<VObj::CRect> inked = objects;
         inked.insert(inked.end(), solids.begin(), solids.end());
-        for (const VObj::CRect& r : inked) {
-            BOX* box =
-                boxCreate((r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
-                          r.Width() * a.Factor, r.Height() * a.Factor);
-            l_int32 count = 0;
-            pixCountPixelsInRect(page.Pix.get(), box, &count, nullptr);
-            boxDestroy(&box);
-            black += count;
-        }
+        for (const VObj::CRect& r : inked)
+            black += page.CountBlack(VObj::CRect(
+                (r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
+                (r.right + a.Kernel.left) * a.Factor, (r.bottom + a.Kernel.top) * a.Factor));
         const double area =
             static_cast<double>(a.Kernel.Width()) * a.Kernel.Height() * a.Factor * a.Factor;
         if (black * 100.0 > maxBlackness * area)

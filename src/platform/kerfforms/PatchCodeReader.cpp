@@ -124,30 +124,19 @@ std::vector<CTrack> FindTracks(PIX* pix, int32_t resolution) {
 
 } // namespace
 
-void ReadPatchCodes(const CBitonalPage& page, std::vector<CFoundBarcode>& found) {
-    // At about 75 dpi a narrow bar is still 6 pixels wide; rank 2 of each
-    // 2 x 2 keeps bar widths while thin noise goes.
-    int32_t factor = 1;
-    int32_t levels[4] = {0, 0, 0, 0};
-    int levelCount = 0;
-    while (levelCount < 4 && std::min(page.XResolution, page.YResolution) / (factor * 2) >= 60) {
-        levels[levelCount++] = 2;
-        factor *= 2;
-    }
-    CPixOwner reduced =
-        levelCount == 0 ? CheckedPix(pixClone(page.Pix.get()))
-                        : CheckedPix(pixReduceRankBinaryCascade(page.Pix.get(), levels[0],
-                                                                levels[1], levels[2], levels[3]));
-    const int32_t xres = page.XResolution / factor, yres = page.YResolution / factor;
-    const int32_t reducedWidth = pixGetWidth(reduced.get());
+void ReadPatchCodes(const CReducedPage& reduced, std::vector<CFoundBarcode>& found) {
+    const int32_t factor = reduced.Factor;
+    const int32_t xres = static_cast<int32_t>(reduced.XResolution);
+    const int32_t yres = static_cast<int32_t>(reduced.YResolution);
+    const int32_t reducedWidth = pixGetWidth(reduced.Pix.get());
 
-    for (const CTrack& t : FindTracks(reduced.get(), xres))
+    for (const CTrack& t : FindTracks(reduced.Pix.get(), xres))
         found.push_back({PatchCodes[t.Code].Text, KerfBarcodes::btPatch,
                          VObj::CRect(t.Start * factor, t.First * factor, t.End * factor,
                                      (t.Last + 1) * factor)});
     // Horizontal bars: turned a quarter counter-clockwise, rows of the turned
     // picture run down the columns of the page.
-    CPixOwner turned = CheckedPix(pixRotate90(reduced.get(), -1));
+    CPixOwner turned = CheckedPix(pixRotate90(reduced.Pix.get(), -1));
     for (const CTrack& t : FindTracks(turned.get(), yres)) {
         const int32_t left = reducedWidth - 1 - t.Last, right = reducedWidth - t.First;
         found.push_back(

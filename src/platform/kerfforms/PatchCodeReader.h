@@ -14,6 +14,8 @@ namespace KerfForms {
 // "PATCH6" and "PATCHT". Bars are read left to right across vertical bars
 // and top to bottom across horizontal ones, so a code printed upside down
 // reads as its mirror (1 as 6, 3 as T).
-void ReadPatchCodes(const CBitonalPage& page, std::vector<CFoundBarcode>& found);
+// `reduced` is the page near 75 dpi (at least 60), every trace kept; at
+// that size a narrow bar is still some 6 pixels wide.
+void ReadPatchCodes(const CReducedPage& reduced, std::vector<CFoundBarcode>& found);
 
 } // namespace KerfForms

@@ -21,19 +21,32 @@ struct CGreyView {
 uint32_t ZBarTypes();
 uint32_t ZXingTypes();
 
-// Two-dimensional codes read from the whole page are missed (the readers
-// look near the middle of their picture, or need dense scan lines), so
-// they are read from the places that look like one: blobs of about square
-// shape (wider for PDF417) and of mixed black and white, in pixels of the
-// page, with their quiet zone. The largest come first.
-std::vector<VObj::CRect> FindMatrixCandidates(const CBitonalPage& page, bool wide);
+// Barcodes are read from the places of the page that look like one, in
+// pixels of the page with their quiet zone, the largest first: the readers
+// miss two-dimensional codes away from the middle of a large picture, and
+// scanning a whole page costs tens of milliseconds. `reduced` is the page
+// near 75 dpi with every trace kept (rank 1).
+// Two-dimensional codes: blobs of about square shape (wider for PDF417) and
+// of mixed black and white.
+std::vector<VObj::CRect> FindMatrixCandidates(const CBitonalPage& page, const CReducedPage& reduced,
+                                              bool wide);
+// One-dimensional codes: groups of parallel bars longer than text strokes,
+// with the direction of their bars.
+struct CLinearCandidate {
+    VObj::CRect Rect;
+    bool VerticalBars;
+    int32_t BarLength; // pixels
+};
+std::vector<CLinearCandidate> FindLinearCandidates(const CBitonalPage& page,
+                                                   const CReducedPage& reduced);
 
 // Codes of the readers that are read from candidates only.
 uint32_t MatrixTypes();
 
-// One-dimensional symbologies and QR (ZBar). `density` is the distance of
-// the scan lines in pixels.
-void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t density,
+// One-dimensional symbologies and QR (ZBar). `rowDensity` and
+// `columnDensity` are the distances of the horizontal and vertical scan
+// lines in pixels, 0 for none.
+void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t rowDensity, int32_t columnDensity,
                   std::vector<CFoundBarcode>& found);
 // DataMatrix, PDF417 and Aztec (ZXing-cpp); never asked for anything else:
 // its one-dimensional readers can abort the process.

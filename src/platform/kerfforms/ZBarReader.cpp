@@ -83,7 +83,7 @@ uint32_t ZBarTypes() {
     return types;
 }
 
-void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t density,
+void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t rowDensity, int32_t columnDensity,
                   std::vector<CFoundBarcode>& found) {
     if (!(mask & ZBarTypes()) || grey.Width <= 0 || grey.Height <= 0)
         return;
@@ -95,8 +95,10 @@ void ReadWithZBar(const CGreyView& grey, uint32_t mask, int32_t density,
     for (const CSymbology& s : Symbologies)
         if (mask & s.Types)
             zbar_image_scanner_set_config(scanner.get(), s.Symbol, ZBAR_CFG_ENABLE, 1);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_X_DENSITY, density);
-    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_Y_DENSITY, density);
+    // ZBar's X density spaces its vertical scans, its Y density the
+    // horizontal ones.
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_X_DENSITY, columnDensity);
+    zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_Y_DENSITY, rowDensity);
     zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
     zbar_image_set_size(image.get(), static_cast<unsigned>(grey.Width),
                         static_cast<unsigned>(grey.Height));

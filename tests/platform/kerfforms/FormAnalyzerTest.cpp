@@ -2,7 +2,7 @@
 #include "platform/kerfforms/KerfFormsObjects.h"
 
 #include "TestPages.h"
-#include "support/CheckError.h"
+#include "support/ImageBuilder.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -101,6 +101,14 @@ const CFixture Fixtures[] = {
      },
      false},
     {"one_word", [](CTestPage& p) { p.AddTextLine(3, 6, 1); }, false},
+    // Near the edge where punch holes are, but no hole.
+    {"footer_word", [](CTestPage& p) { p.AddTextLine(5, 11, 1); }, false},
+    {"word_beside_holes",
+     [](CTestPage& p) {
+         AddPunchHoles(p, 2, true);
+         p.AddTextLine(0.3, 1, 1);
+     },
+     false},
     {"text_page",
      [](CTestPage& p) {
          for (int line = 0; line < 40; ++line)
@@ -192,6 +200,24 @@ TEST(FormAnalyzerTest, IsEmptyPage_Barcodes_CountedApartFromText) {
     EXPECT_TRUE(IsEmpty(page, limits));
     page.AddTextLine(2, 6, 2);
     EXPECT_FALSE(IsEmpty(page, limits));
+}
+
+TEST(FormAnalyzerTest, IsEmptyPage_GreyPage_ThresholdedFirst) {
+    KerfForms::RegisterKerfFormsObjects();
+    auto analyzer = VObj::CreateObject<IFormAnalyzer>(KerfForms::FormAnalyzerName);
+    auto params =
+        VObj::CreateObject<IEmptyPageDetectionParams>(KerfForms::EmptyPageDetectionParamsName);
+    params->SetMaxTextObjectsCount(0);
+    // Light grey paper without resolution (300 dpi assumed), then with a
+    // dark stroke of a third of an inch.
+    std::vector<uint32_t> values(600 * 400, 200);
+    EXPECT_TRUE(analyzer->IsEmptyPage(TestSupport::MakeImage(Image::ctGray, 600, 400, values, 0, 0),
+                                      *params));
+    for (int x = 200; x < 300; ++x)
+        for (int y = 150; y < 153; ++y)
+            values[y * 600 + x] = 40;
+    EXPECT_FALSE(analyzer->IsEmptyPage(
+        TestSupport::MakeImage(Image::ctGray, 600, 400, values, 0, 0), *params));
 }
 
 TEST(FormAnalyzerTest, RestrictionRect_BadSideOrMargin_Refused) {
