@@ -92,9 +92,9 @@ CPtr<Image::IImage> ApplyPageOperation(TPageOperation kind, const CPtr<Image::II
         auto region = VObj::CreateObject<Image::IRegion>(Image::RegionName);
         region->SetRect(rect);
         // 0x00BBGGRR
-        Image::CColor color = Image::CColor::FromRgb(
-            static_cast<uint8_t>(eraserColor), static_cast<uint8_t>(eraserColor >> 8),
-            static_cast<uint8_t>(eraserColor >> 16));
+        Image::CColor color = Image::CColor::FromRgb(static_cast<uint8_t>(eraserColor),
+                                                     static_cast<uint8_t>(eraserColor >> 8),
+                                                     static_cast<uint8_t>(eraserColor >> 16));
         return transformations->FillRegion(*image, *region, color);
     }
     case poCrop: {

@@ -35,8 +35,8 @@ VObj::CPtr<Image::IImage> ApplyPageOperation(TPageOperation kind,
 
 // The image of a document the imaging services make of the image with the
 // given document flags (and, when dpi is above 0, that resolution).
-VObj::CPtr<Image::IImage> ProcessAsDocument(const VObj::CPtr<Image::IImage>& image,
-                                            uint32_t flags, int32_t dpi = 0);
+VObj::CPtr<Image::IImage> ProcessAsDocument(const VObj::CPtr<Image::IImage>& image, uint32_t flags,
+                                            int32_t dpi = 0);
 
 // Writes an image as a processed page file: TIFF, Deflate for colour and
 // grey, CCITT Group 4 for black and white; the file appears complete or

@@ -23,9 +23,8 @@ void SaveHalfPage(const CPtr<Image::IImage>& image, int32_t imageId, bool landsc
     Image::CImageInfo info = image->GetInfo();
     auto modification = VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
     modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, first));
-    CPtr<Image::IImage> half =
-        VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName)
-            ->Modify(image, *modification);
+    CPtr<Image::IImage> half = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName)
+                                   ->Modify(image, *modification);
     WriteProcessedImage(*half, GetPageFilePath(imageId, pfkImage));
 }
 
@@ -198,9 +197,9 @@ void CWorkspace::AddImageFiles(const VObj::CArray<CUnicodeString>& files, CWorks
                 ++i;
                 break;
             } catch (const VObj::CException& error) {
-                int answer = AskUser(VObj::GetMessageText(
-                    MSG_PL_FAIL_IMAGE_LOADING, FileSystem::GetNameExt(files[i]),
-                    error.GetErrorText()));
+                int answer = AskUser(VObj::GetMessageText(MSG_PL_FAIL_IMAGE_LOADING,
+                                                          FileSystem::GetNameExt(files[i]),
+                                                          error.GetErrorText()));
                 if (answer == auRetry)
                     continue;
                 stop = answer == auAbort;

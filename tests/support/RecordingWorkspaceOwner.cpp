@@ -80,6 +80,8 @@ void CRecordingWorkspaceOwner::EndProgress() {
 
 int CRecordingWorkspaceOwner::AskUser(const VObj::CUnicodeString& question) {
     Events.push_back("AskUser " + question.ToUtf8());
+    if (OnAskUser)
+        OnAskUser(question.ToUtf8());
     if (AskUserAnswers.empty())
         return auAbort;
     int answer = AskUserAnswers.front();
@@ -107,6 +109,8 @@ void CRecordingWorkspaceOwner::SetWaitCursor(bool wait) {
 
 bool CRecordingWorkspaceOwner::PumpMessages() {
     ++PumpCalls;
+    if (OnPump)
+        OnPump(PumpCalls);
     if (EscapePresses <= 0)
         return false;
     --EscapePresses;

@@ -63,6 +63,11 @@ public:
     // Escape presses the pump reports, one per call, before it reports none.
     int EscapePresses = 0;
     int PumpCalls = 0;
+    // Called at the start of each pump (with the call's number, from 1) and
+    // with each AskUser question before it is answered: a test changes
+    // files or presses Escape there.
+    std::function<void(int)> OnPump;
+    std::function<void(const std::string&)> OnAskUser;
     // What the registration-parameter dialog does; null answers Cancel.
     std::function<bool(CRegistrationParams&)> RegParamsDialog;
     int RegParamsDialogCalls = 0;

@@ -6,6 +6,8 @@
 #include "support/ImageBuilder.h"
 
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 // A workspace fixture whose pages carry real images: image files written
 // through the imaging layer, and pages made around them.
@@ -55,3 +57,20 @@ protected:
 
     CBatch* B = nullptr;
 };
+
+// The image id the workspace's next allocation hands out.
+inline int32_t PeekNextImageId(CWorkspace& workspace) {
+    int32_t id = workspace.AllocateImageId();
+    workspace.ReleaseImageId(id);
+    return id;
+}
+
+// The progress lines the owner recorded since the last call (which forgets
+// every line).
+inline std::vector<std::string> TakeProgressEvents(TestSupport::CRecordingWorkspaceOwner& owner) {
+    std::vector<std::string> lines;
+    for (const std::string& event : owner.TakeEvents())
+        if (event.rfind("Progress", 0) == 0 || event == "EndProgress")
+            lines.push_back(event);
+    return lines;
+}

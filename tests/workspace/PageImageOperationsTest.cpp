@@ -71,10 +71,10 @@ INSTANTIATE_TEST_SUITE_P(
         COperationCase{"Invert", poInvert, {}, 0, 4, 2, Image::ctGray, 0, 0, 255},
         COperationCase{"BlackWhite", poBlackWhite, {}, 0, 4, 2, Image::ctBlackWhite, 1, 0, 1},
         COperationCase{"Crop", poCrop, {1, 0, 3, 2}, 0, 2, 2, Image::ctGray, 0, 0, 50},
-        COperationCase{"EraseWhite", poErase, {0, 0, 2, 1}, 0xFFFFFF, 4, 2, Image::ctGray, 1, 0,
-                       255},
-        COperationCase{"EraseBlackLeavesTheRest", poErase, {0, 0, 2, 1}, 0, 4, 2, Image::ctGray, 2,
-                       0, 100}),
+        COperationCase{
+            "EraseWhite", poErase, {0, 0, 2, 1}, 0xFFFFFF, 4, 2, Image::ctGray, 1, 0, 255},
+        COperationCase{
+            "EraseBlackLeavesTheRest", poErase, {0, 0, 2, 1}, 0, 4, 2, Image::ctGray, 2, 0, 100}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(PageImageOperations, RotatingThreePages_OneUndoRestoresAllAndRedoSwapsTheIdsBack) {

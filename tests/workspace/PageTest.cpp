@@ -1,4 +1,4 @@
-#include "WorkspaceFixture.h"
+#include "PageImageFixture.h"
 
 #include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Message.h"
@@ -12,41 +12,11 @@ namespace {
 
 using VObj::CPtr;
 
-class Page : public CWorkspaceFixture {
+class Page : public CPageImageFixture {
 protected:
-    void SetUp() override {
-        CWorkspaceFixture::SetUp();
-        B = &AddBatch("batch");
-        Owner.TakeEvents();
-    }
-    // Writes the images as one file (several pages: TIFF).
-    static void WriteImages(const VObj::CUnicodeString& path,
-                            std::initializer_list<CPtr<Image::IImage>> images,
-                            Image::TFormatCode format = Image::fcTiff) {
-        CPtr<Image::IImageFileFormat> codec =
-            TestSupport::ImageServices()->GetFormats()->FindFormat(format);
-        CPtr<Image::IImageWriter> writer = codec->CreateWriter(path);
-        for (const CPtr<Image::IImage>& image : images) {
-            CPtr<Image::IImageSaveParams> params = codec->CreateSaveParams();
-            params->SetSaveMode(image->GetColorType() == Image::ctColor ? 14 : 8);
-            writer->Write(*image, *params);
-        }
-        writer->Close();
-    }
-    static CPtr<Image::IImage> Grey(int32_t width, int32_t height, int32_t xres = 300,
-                                    int32_t yres = 300) {
-        return TestSupport::MakePatternImage(Image::ctGray, width, height, xres, yres);
-    }
-    // A page whose processed image is the given one.
-    CPage& PageWith(CPtr<Image::IImage> image, int kind = pfkImage) {
-        int32_t id = Ws().AllocateImageId();
-        WriteImages(GetPageFilePath(id, kind), {image});
-        return B->InsertPage(*B, true, -1, 0, id, {});
-    }
     CPageSizeCheckingOptions& Limits() {
         return Ws().GetBatchTypes().GetAt(0)->PageSizeCheckingOptions;
     }
-    CBatch* B = nullptr;
 };
 
 TEST_F(Page, LoadImage_MeasuresTheProcessedImage) {
