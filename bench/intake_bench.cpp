@@ -61,7 +61,7 @@ struct CScratchStation {
             KerfTest::CTestPage page = KerfTest::CTestPage::A4(Dpi);
             if (i % SeparatorEvery == SeparatorEvery - 1) {
                 if (barcode)
-                    page.AddBarcode(KerfTest::zsCode128, "SEPARATOR", 1, 1, 0.015);
+                    page.AddBarcode(KerfTest::zsCode128, "SEPARATOR", 1, 1, 0.01);
                 else
                     page.AddSpecks(200, 3, i);
             } else {

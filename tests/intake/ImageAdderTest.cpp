@@ -150,7 +150,7 @@ TEST_P(ImageAdderBarcodeTest, AddFiles_SeparatorSheet_StartsDocumentNamedByBarco
     CUnicodeString separator = Source("sep.tif");
     KerfTest::CTestPage sheet = KerfTest::CTestPage::A4(200);
     if (c.Zint) {
-        if (!sheet.AddBarcode(c.Zint, c.Data, 1.5, 1.5, 0.02))
+        if (!sheet.AddBarcode(c.Zint, c.Data, 1.5, 1.5, c.Zint == KerfTest::zsQrCode ? 0.02 : 0.01))
             GTEST_SKIP() << "zint is not installed";
     } else {
         sheet.AddPatchCode(c.Data[0], 3, 1, 3);
