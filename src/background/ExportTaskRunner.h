@@ -1,0 +1,19 @@
+#pragma once
+
+#include "background/TaskRunner.h"
+
+#include <atomic>
+#include <cstdint>
+
+// The export side of paperlane-br: each task's batch is read from its task
+// file (which consumes it) into a workspace of its own that is never saved,
+// exported with CBatchExporter without an operator, and its outcome written
+// as the task's result file. Every question of the exporter is answered
+// with Abort and its text becomes the failure's notes; a cancel stops the
+// export at its next check. Start and end of each task go to the station
+// log. Runs on the thread of CExportTaskServer::Run, one task at a time.
+class CExportTaskRunner : public ITaskRunner {
+public:
+    bool RunTask(int32_t taskId, const std::atomic<bool>& cancel) override;
+    void WriteFailureResult(int32_t taskId, const VObj::CUnicodeString& reason) override;
+};
