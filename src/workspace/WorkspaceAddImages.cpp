@@ -102,6 +102,13 @@ void CWorkspace::AddPageWithA3Split(int32_t rawId, int32_t rawIndex, int32_t ima
 void CWorkspace::AddImageFiles(const VObj::CArray<CUnicodeString>& files, CWorkspaceItem* place,
                                bool into) {
     VOBJ_VERIFY(!files.IsEmpty() && place);
+    // What the pump dispatches (an export result or resume) must not remove
+    // or export the batch being filled while the run holds places in it.
+    struct CBatchLockScope {
+        CBatch& Batch;
+        explicit CBatchLockScope(CBatch& batch) : Batch(batch) { Batch.Lock(); }
+        ~CBatchLockScope() { Batch.Unlock(); }
+    } lock(*place->GetBatch());
     CUndoGroupScope group(m_undoStack);
     CWaitCursorScope wait(m_host);
     auto services = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName);

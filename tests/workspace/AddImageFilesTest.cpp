@@ -136,6 +136,19 @@ TEST_F(AddImageFiles, Escape_NoGoesOnAndYesKeepsThePagesAddedSoFarAsOneStep) {
     EXPECT_EQ(std::count(progress.begin(), progress.end(), "EndProgress"), 1);
 }
 
+TEST_F(AddImageFiles, BatchBeingFilled_IsLockedAgainstWhatThePumpDispatches) {
+    CUnicodeString one = Write(u"one.tif", {Grey(10, 10)});
+    int pumps = 0;
+    Owner.OnPump = [&](int) {
+        ++pumps;
+        EXPECT_CHECK_ERROR(Ws().RemoveBatch(*B, true), ERR_PL_REMOVING_LOCKED_ITEMS);
+    };
+    Add({one, one}, B, true);
+    EXPECT_EQ(pumps, 2);
+    EXPECT_EQ(B->GetChildCount(), 2);
+    EXPECT_EQ(B->GetLockCount(), 0);
+}
+
 TEST_F(AddImageFiles, BrokenFile_IsAskedAboutAndRetriedIgnoredOrAborted) {
     CUnicodeString broken = Input.Write(u"broken.tif", "not an image");
     CUnicodeString good = Write(u"good.tif", {Grey(10, 10)});
