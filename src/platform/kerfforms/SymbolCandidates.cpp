@@ -119,10 +119,11 @@ std::vector<CLinearCandidate> FindLinearCandidates(const CBitonalPage& page,
     std::vector<CLinearCandidate> candidates;
     // Vertical bars, then horizontal ones (a code turned a quarter).
     for (bool vertical : {true, false}) {
-        CPixOwner bars = CheckedPix(vertical ? pixOpenBrick(nullptr, reduced.Pix.get(), 1, barY)
-                                             : pixOpenBrick(nullptr, reduced.Pix.get(), barX, 1));
-        CPixOwner joined = CheckedPix(vertical ? pixCloseBrick(nullptr, bars.get(), joinX, 1)
-                                               : pixCloseBrick(nullptr, bars.get(), 1, joinY));
+        CPixOwner bars =
+            CheckedPix(vertical ? pixOpenCompBrick(nullptr, reduced.Pix.get(), 1, barY)
+                                : pixOpenCompBrick(nullptr, reduced.Pix.get(), barX, 1));
+        CPixOwner joined = CheckedPix(vertical ? pixCloseCompBrick(nullptr, bars.get(), joinX, 1)
+                                               : pixCloseCompBrick(nullptr, bars.get(), 1, joinY));
         for (const VObj::CRect& r :
              Blobs(joined.get(), reduced, page, LinearQuietZoneInches,
                    [&](l_int32 x, l_int32 y, l_int32 w, l_int32 h, double wi, double hi) {
