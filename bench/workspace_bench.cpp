@@ -1,6 +1,7 @@
 // The workspace model at the size of a busy station: 100 batches of 10
 // documents of 10 pages, built through the workspace's operations, selected,
 // moved and undone; and the memory a 10,000-page tree takes without images.
+#include "ScratchStation.h"
 #include "foundation/SharedDefs.h"
 #include "platform/veltobj/FileSystem.h"
 #include "workspace/Batch.h"
@@ -10,7 +11,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <malloc.h>
 #include <memory>
@@ -24,29 +24,9 @@ constexpr int DocumentsPerBatch = 10;
 constexpr int PagesPerDocument = 10;
 constexpr int PageCount = BatchCount * DocumentsPerBatch * PagesPerDocument;
 
-// The station's folders (data, settings, log) go to a temporary folder for
-// the run, so the benchmark never touches the real home folder. Made at the
-// first use, after the libraries' own statics.
-struct CScratchStation {
-    CScratchStation() {
-        char pattern[] = "/tmp/pl_workspace_bench_XXXXXX";
-        root = mkdtemp(pattern);
-        for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_STATE_HOME",
-                                 "XDG_CACHE_HOME", "XDG_RUNTIME_DIR", "XDG_CONFIG_DIRS"})
-            setenv(name, root.c_str(), 1);
-        SetStationRoots();
-        MakeStationFolder(GetDataFolder());
-        for (int kind = pfkRaw; kind < PageFileKindCount; ++kind)
-            MakeStationFolder(VObj::FileSystem::Merge(GetDataFolder(), GetPageFileFolder(kind)));
-    }
-    ~CScratchStation() {
-        VObj::FileSystem::DelTreeIgnoreErrors(VObj::CUnicodeString(root.c_str()));
-    }
-    std::string root;
-};
-
+// Made at the first use, after the libraries' own statics.
 void UseScratchStation() {
-    static CScratchStation station;
+    static CBenchScratchStation station("pl_workspace_bench");
 }
 
 // Counts the notices as a main window would receive them.

@@ -17,27 +17,6 @@ constexpr const char16_t* TaskRootName = u"ExportTask";
 constexpr const char16_t* ResultRootName = u"ExportTaskProcessed";
 constexpr const char16_t* IndicesName = u"ExportedItemIndices";
 
-// The options part of the type, inside the root; the other parts are left
-// alone.
-void SerializeOptionsOfType(Xml::CElement root, bool loading, TExportType type,
-                            CExportOptions& options) {
-    switch (type) {
-    case etFolder:
-        options.FolderOptions.Serialize(root, loading);
-        return;
-    case etFTP:
-        options.FTPOptions.Serialize(root, loading);
-        return;
-    case etHL:
-        options.HLOptions.Serialize(root, loading);
-        return;
-    case etGW:
-        options.GWOptions.Serialize(root, loading);
-        return;
-    }
-    VOBJ_INTERNAL_ERROR();
-}
-
 void WriteTextIfAny(Xml::CElement root, const char16_t* name, const CUnicodeString& text) {
     if (!text.IsEmpty())
         AppendTextElement(root, name, text);
@@ -64,7 +43,7 @@ void ReadValues(Xml::CElement root, bool taskFile, TExportType& type, CBatch* ba
     if (SerializeExportTypeAttribute(root, true, stored)) {
         type = stored;
         if (options)
-            SerializeOptionsOfType(root, true, type, *options);
+            options->SerializeOfType(root, true, type);
     }
     // StringToIndexSet clears the set, so an absent element clears it too.
     CUnicodeString indices;
@@ -101,7 +80,7 @@ void WriteExportTaskFile(bool taskFile, int32_t taskId, TExportType type, CBatch
             TExportType stored = type;
             SerializeExportTypeAttribute(root, false, stored);
             CExportOptions copy = *options;
-            SerializeOptionsOfType(root, false, type, copy);
+            copy.SerializeOfType(root, false, type);
         }
         if (exportedItemIndices.GetCount() > 0)
             AppendTextElement(root, IndicesName, IndexSetToString(exportedItemIndices));

@@ -3,9 +3,11 @@
 
 #include "foundation/IndexSet.h"
 #include "foundation/SharedDefs.h"
+#include "foundation/StationLog.h"
 #include "foundation/XmlSerialization.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
+#include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
 #include "resources/messages/workspace.h"
 #include "workspace/BatchType.h"
@@ -13,6 +15,7 @@
 #include "workspace/ExportTaskFiles.h"
 #include "workspace/ItemNames.h"
 #include "workspace/Page.h"
+#include "workspace/PageFileListing.h"
 #include "workspace/PropertyUndoEvents.h"
 #include "workspace/Workspace.h"
 
@@ -296,8 +299,12 @@ bool CBatch::Serialize(Xml::CElement element, bool loading, bool templateMode) {
     if (loading || m_captureServerTaskId != -1)
         SerializeAttributeValue(element, loading, m_captureServerTaskId, u"HLTaskID");
     SerializeChildren(element, loading, templateMode);
-    if (loading)
-        return AfterLoad();
+    if (loading) {
+        // While the workspace reads its batches the after-load steps wait,
+        // so that a file that fails further on has taken no result file.
+        CWorkspace* workspace = GetWorkspace();
+        return (workspace && workspace->IsReadingBatches()) || AfterLoad();
+    }
     if (!templateMode && !m_partlyExportTasks.IsEmpty())
         WritePartlyExportTaskFiles();
     return true;
@@ -308,7 +315,11 @@ bool CBatch::AfterLoad() {
     GetBatchType();
     if (workspace.IsImportingPreviousInstallation())
         CopyPreviousInstallationFiles();
-    RemoveMissingPages(true);
+    if (const CPageFileListing* listing = workspace.GetPageFileListing())
+        RemoveMissingPages(true,
+                           [listing](const CPage& page) { return listing->HasAnyImageFile(page); });
+    else
+        RemoveMissingPages(true);
     RemoveEmptyDocuments(true, false);
     RenumberPages(true);
     RenumberDocuments();
@@ -347,9 +358,23 @@ void CBatch::ReconcilePartlyExportTasks() {
 
 void CBatch::ApplyTaskResult(int32_t taskId) {
     IExportTaskFiles* files = GetExportTaskFiles();
-    CExportTaskFileContent result;
-    if (!files || !files->ReadTaskResultFile(taskId, result))
+    if (!files)
         return;
+    // The read deletes a result file it cannot read: waiting for that
+    // result would keep the batch in Process for ever.
+    bool present = FileSystem::AccessFile(GetBatchXmlFilePath(taskId, false));
+    CExportTaskFileContent result;
+    if (!files->ReadTaskResultFile(taskId, result)) {
+        if (!present)
+            return;
+        RemoveExportTaskID(taskId);
+        CUnicodeString reason =
+            VObj::GetMessageText(MSG_PL_EXPORT_RESULT_UNREADABLE, VObj::UnicodeStr(taskId), m_name);
+        WriteLog(reason, {}, false, true);
+        VObj::Warning(reason);
+        SetExportStage(m_partlyExportTasks.IsEmpty() ? esBefore : esPartlyExported);
+        return;
+    }
     RemoveExportTaskID(taskId);
     if (result.Success) {
         SetExportStage(esComplete);

@@ -14,6 +14,7 @@
 #include "workspace/WorkspaceItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CBatchType;
@@ -158,6 +159,8 @@ public:
     // (with a document left empty by it), or through RemoveItems (quiet)
     // with the undo history cleared. Answers whether any went.
     bool RemoveMissingPages(bool withoutUndo);
+    // The same with the question whether a page has a file put elsewhere.
+    bool RemoveMissingPages(bool withoutUndo, const std::function<bool(const CPage&)>& hasFile);
     // The record that brings a page back to where it stands now (the place
     // is left empty, right after the previous record's page, when its
     // previous sibling is the item recorded just before).

@@ -10,6 +10,7 @@
 #include "workspace/Workspace.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -344,9 +345,15 @@ bool CBatch::RemoveEmptyDocuments(bool withoutUndo, bool clearUndo) {
 }
 
 bool CBatch::RemoveMissingPages(bool withoutUndo) {
+    return RemoveMissingPages(withoutUndo,
+                              [](const CPage& page) { return page.HasAnyImageFile(); });
+}
+
+bool CBatch::RemoveMissingPages(bool withoutUndo,
+                                const std::function<bool(const CPage&)>& hasFile) {
     CWorkspaceItemList missing;
     for (CPage* page = GetFirstPage(); page; page = GetNextPage(*page))
-        if (!page->HasAnyImageFile())
+        if (!hasFile(*page))
             missing.Add(page);
     if (missing.IsEmpty())
         return false;

@@ -9,8 +9,8 @@ class CBatchTypeCollection;
 // What the batch types need of the station around them: its own
 // collection, the side-file ids (the workspace hands them out) and the
 // batch-types file the application uses. The application installs one
-// implementation at start-up and removes it before the workspace goes;
-// tests install their own. Main thread only.
+// implementation at start-up and removes it after the workspace went (the
+// workspace's destruction saves the batch types); tests install their own. Main thread only.
 class IBatchTypeContext {
 public:
     virtual ~IBatchTypeContext() = default;

@@ -2,6 +2,7 @@
 
 #include "foundation/PasswordScrambling.h"
 #include "foundation/XmlSerialization.h"
+#include "platform/veltobj/Exception.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/batchtypes.h"
 
@@ -62,6 +63,24 @@ void CGWExportOptions::Serialize(Xml::CElement parent, bool loading) {
     SerializeAttributeValue(element, loading, ShowBeforeExport, u"ShowBeforeExport");
     SerializeChildValue(element, loading, ServerLocation, u"ServerLocation");
     SerializeChildValue(element, loading, Workflow, u"Workflow");
+}
+
+void CExportOptions::SerializeOfType(Xml::CElement parent, bool loading, TExportType type) {
+    switch (type) {
+    case etFolder:
+        FolderOptions.Serialize(parent, loading);
+        return;
+    case etFTP:
+        FTPOptions.Serialize(parent, loading);
+        return;
+    case etHL:
+        HLOptions.Serialize(parent, loading);
+        return;
+    case etGW:
+        GWOptions.Serialize(parent, loading);
+        return;
+    }
+    VOBJ_INTERNAL_ERROR();
 }
 
 void CExportOptions::Serialize(Xml::CElement parent, bool loading) {

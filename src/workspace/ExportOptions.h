@@ -4,6 +4,7 @@
 #include "foundation/EnumItem.h"
 #include "platform/veltobj/UnicodeString.h"
 #include "platform/xml/Element.h"
+#include "workspace/ExportType.h"
 #include "workspace/ImageSavingOptions.h"
 #include "workspace/RegistrationParam.h"
 
@@ -101,6 +102,10 @@ public:
     // The child element "ExportOptions" holding "ToFolder", "ToFTP",
     // "ToHollinder" and "ToGlyphwork" in this order.
     void Serialize(Xml::CElement parent, bool loading);
+    // Only the part of one destination type, as a child of `parent`; the
+    // other parts are left alone. A type outside the four is an internal
+    // error.
+    void SerializeOfType(Xml::CElement parent, bool loading, TExportType type);
 
     // Mends what a file the station did not write may hold and an export
     // would refuse (CImageSavingOptions::MendUnusableValues for the folder

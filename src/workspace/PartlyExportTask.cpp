@@ -1,7 +1,6 @@
 #include "workspace/PartlyExportTask.h"
 
 #include "foundation/XmlSerialization.h"
-#include "platform/veltobj/Exception.h"
 
 void CPartlyExportTask::Serialize(Xml::CElement element, bool loading) {
     SerializeAttributeValue(element, loading, TaskID, u"TaskID");
@@ -17,20 +16,5 @@ void CPartlyExportTask::Serialize(Xml::CElement element, bool loading) {
     Xml::CElement options = GetOrCreateChildElement(element, loading, u"ExportOptions");
     if (!options)
         return;
-    switch (LastExportType) {
-    case etFolder:
-        ExportOptions.FolderOptions.Serialize(options, loading);
-        break;
-    case etFTP:
-        ExportOptions.FTPOptions.Serialize(options, loading);
-        break;
-    case etHL:
-        ExportOptions.HLOptions.Serialize(options, loading);
-        break;
-    case etGW:
-        ExportOptions.GWOptions.Serialize(options, loading);
-        break;
-    default:
-        VOBJ_INTERNAL_ERROR();
-    }
+    ExportOptions.SerializeOfType(options, loading, LastExportType);
 }

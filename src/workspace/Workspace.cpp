@@ -30,6 +30,7 @@ CWorkspace::CWorkspace(IWorkspaceCallback* owner, IWorkspaceHost* host)
 }
 
 CWorkspace::~CWorkspace() {
+    SaveAtShutDown();
     m_undoStack.DeleteHistory();
     m_currentBatch = nullptr;
     m_currentItem = nullptr;
@@ -75,6 +76,7 @@ int CWorkspace::AskUser(const CUnicodeString& question) {
 
 void CWorkspace::NotifyItemsInserted(const CWorkspaceItemList& items) {
     VOBJ_VERIFY(!items.IsEmpty());
+    MarkModified();
     if (m_owner)
         m_owner->OnItemsInserted(items);
 }
@@ -85,6 +87,7 @@ void CWorkspace::NotifyItemsInserted(CBatch& batch) {
 
 void CWorkspace::NotifySelectionChanged(const CWorkspaceItemList& items) {
     VOBJ_VERIFY(!items.IsEmpty());
+    MarkModified();
     if (m_owner)
         m_owner->OnSelectionChanged(items);
 }
@@ -95,6 +98,7 @@ void CWorkspace::NotifySelectionChanged(CWorkspaceItem& item) {
 
 void CWorkspace::NotifyItemsRemoving(const CWorkspaceItemList& items, bool keepSelection) {
     VOBJ_VERIFY(!items.IsEmpty());
+    MarkModified();
     if (!keepSelection) {
         CWorkspaceItemList deselected;
         for (CWorkspaceItem* item : items)
@@ -120,6 +124,7 @@ void CWorkspace::NotifyItemsRemoving(CWorkspaceItem& item, bool keepSelection) {
 
 void CWorkspace::NotifyItemsChanged(const CWorkspaceItemList& items) {
     VOBJ_VERIFY(!items.IsEmpty());
+    MarkModified();
     CWorkspaceItemList documents;
     CWorkspaceItemList pages;
     for (CWorkspaceItem* item : items) {
@@ -227,6 +232,7 @@ CWorkspaceItem* CWorkspace::GetItemAt(const TItemPosition& position) const {
 int32_t CWorkspace::NextTaskID() {
     if (m_nextTaskId >= MaxTaskId)
         m_nextTaskId = 1;
+    MarkModified();
     return m_nextTaskId++;
 }
 
@@ -244,6 +250,7 @@ void CWorkspace::SetCurrentBatchTypeUID(const CUnicodeString& uid) {
     if (uid.Compare(m_currentBatchTypeUID) == 0)
         return;
     m_currentBatchTypeUID = uid;
+    MarkModified();
     if (m_host)
         m_host->OnCurrentBatchTypeChanged();
 }

@@ -3,8 +3,10 @@
 #include "foundation/Array.h"
 #include "foundation/HashTable.h"
 #include "foundation/Map.h"
+#include "platform/veltobj/Exception.h"
 #include "platform/veltobj/UnicodeString.h"
 #include "workspace/BatchTypeCollection.h"
+#include "workspace/IdleSave.h"
 #include "workspace/ItemInsertInfo.h"
 #include "workspace/ItemMoveRecord.h"
 #include "workspace/Priority.h"
@@ -20,6 +22,7 @@
 
 class CBatch;
 class CPage;
+class CPageFileListing;
 class CPageSourceInfo;
 
 // The root of the workspace tree and the one object through which the
@@ -217,6 +220,75 @@ public:
     void ClearClipboard();
     void GetClipboardItems(CWorkspaceItemList& items) const;
 
+    // ---- Workspace file: start sequence, load and save, idle save, batch
+    // types from outside (WorkspaceFile.cpp, WorkspaceLoadSave.cpp,
+    // WorkspaceBatchTypes.cpp). Each needs the batch-type context
+    // installed (the station's collection is this workspace's).
+
+    // The root element "Workspace": the export-task counter, the current
+    // batch-type UID, the default batch type, the batches and the
+    // remembered batch-types password ("Tag"). Reading puts a default batch
+    // type in front when there is none and runs every batch's after-load
+    // step once all batches were read.
+    bool Serialize(Xml::CElement element, bool loading, bool templateMode) override;
+    // The start sequence of the station's workspace: the batch types of
+    // the application's file (failures pass through), Open (a failure is a
+    // warning and leaves an empty workspace; a damaged workspace file is
+    // kept aside under a new name), the page ids, the removal of files
+    // nothing refers to (never while a kept-aside workspace file lies in
+    // the data folder), and the first batch. From then on the workspace
+    // saves itself when it is destroyed and, through SaveWhenIdle, after
+    // changes.
+    void Start();
+    // The workspace file, else (when the operator agrees) the previous
+    // installation's; the defaults when nothing was loaded.
+    void Open();
+    // Reads one workspace file; ERR_PL_WORKSPACE_CORRUPTED when it does not
+    // parse. Deletes the save marker.
+    void Load(const VObj::CUnicodeString& path);
+    // Writes the workspace file (atomically), then the batch types, then
+    // the save marker.
+    void Save();
+    // "workspace.xml" in the data folder.
+    static VObj::CUnicodeString GetWorkspaceFilePath();
+    // Whether a workspace file that could not be read lies kept aside in the
+    // data folder (no page file is then deleted as orphaned).
+    static bool HasKeptAsideWorkspaceFile();
+
+    // Idle save. Every notice counts as a change. The owner calls
+    // SaveWhenIdle from its idle processing or a timer of a few hundred
+    // milliseconds; it saves once changes have rested for the delay (or
+    // have waited for the longest delay) while the owner is not busy, and
+    // answers whether it saved. A failed save is shown once until a save
+    // succeeds again.
+    bool SaveWhenIdle();
+    bool HasUnsavedChanges() const { return m_idleSave.IsModified(); }
+    CIdleSave& GetIdleSave() { return m_idleSave; }
+
+    // Batch-types passwords.
+    // The password the operator has just given correctly: the batch types
+    // count as unlocked for the rest of the run (and, with the standard
+    // batch-types file, across runs through the workspace file).
+    void SetBatchTypesPassword(const VObj::CUnicodeString& password);
+    const VObj::CUnicodeString& GetBatchTypesPassword() const { return m_enteredPassword; }
+    // The collection's password is neither the not-protected marker nor the
+    // entered password.
+    bool AreBatchTypesLocked() const;
+    // The start-up refresh from the auto-import file (setting
+    // "BatchTypesAutoImportPath") or the capture server (shell settings
+    // "UpdateBatchTypes", "BatchTypesSource"). Failures are shown as
+    // MSG_PL_UPDATE_BATCH_TYPES_FAILED and leave the batch types as they
+    // were. True when the batch types were replaced; the application then
+    // takes GetBatchTypes().IsPasswordProtected() as its locked flag.
+    bool RefreshBatchTypes();
+    // Under the wait cursor every batch re-checks its page sizes.
+    void CheckAllPagesSize();
+    // Set while the batches are read: their after-load steps wait until all
+    // of them were read.
+    bool IsReadingBatches() const { return m_readingBatches; }
+    // While the after-load steps of a whole workspace run: the page files on
+    // disk, listed once; null otherwise.
+    const CPageFileListing* GetPageFileListing() const { return m_pageFileListing; }
     // Editing: pasting items and adding image files as pages
     // (WorkspacePaste.cpp, WorkspaceAddImages.cpp).
     // Inserts copies of documents or pages (with copies of their image
@@ -292,6 +364,31 @@ private:
     VObj::CMap<int32_t, int32_t> m_rawImageReferences;
     VObj::CHashTable<int32_t> m_batchTypeFileIds;
     bool m_importingPreviousInstallation = false;
+
+    // ---- Workspace file (see the public block of that name).
+    void MarkModified();
+    // The save of the destructor, once Start ran: a failure is a warning.
+    void SaveAtShutDown();
+    // After the load failed: the items go, the selection is empty.
+    void ResetAfterFailedOpen();
+    void EnsureDefaultBatchTypeInFront();
+    void CreateFirstBatch();
+    // Moves a workspace file that did not load aside and warns; answers
+    // whether the file is safe from the next save.
+    bool KeepAside(const VObj::CUnicodeString& path, const VObj::CException& error);
+    void ImportLegacyBatchTypes(Xml::CElement root, const VObj::CUnicodeString& oldPath);
+    void SerializePassword(Xml::CElement root, bool loading);
+
+    bool m_started = false;
+    bool m_readingBatches = false;
+    const CPageFileListing* m_pageFileListing = nullptr;
+    // The workspace file could not be kept aside: it must not be written
+    // over in this run.
+    bool m_saveBlocked = false;
+    bool m_idleSaveFailed = false;
+    CIdleSave m_idleSave;
+    VObj::CUnicodeString m_enteredPassword{NotProtectedPassword};
+    VObj::CUnicodeString m_filePassword{NotProtectedPassword};
 };
 
 // The batch to select after a removal: the next (forward) or previous

@@ -126,29 +126,24 @@ double BlackShare(PIX* pix, const VObj::CRect& rect) {
 
 void GetBlackRuns(const l_uint32* line, int32_t width, std::vector<CRun>& runs) {
     runs.clear();
-    const int32_t words = (width + 31) >> 5;
-    int32_t start = -1;
-    for (int32_t w = 0; w < words; ++w) {
-        const l_uint32 value = line[w];
-        if (start < 0 && value == 0)
-            continue;
-        if (start >= 0 && value == 0xffffffffu)
-            continue;
-        for (int32_t bit = 0; bit < 32; ++bit) {
-            const bool black = (value >> (31 - bit)) & 1;
-            const int32_t x = (w << 5) + bit;
-            if (x >= width)
-                break;
-            if (black && start < 0)
-                start = x;
-            else if (!black && start >= 0) {
-                runs.push_back({start, x});
-                start = -1;
-            }
+    if (width <= 0)
+        return;
+    const int32_t lastWord = (width - 1) >> 5;
+    // The next pixel at or after x whose colour is `black`, or width.
+    auto next = [&](int32_t x, bool black) {
+        int32_t word = x >> 5;
+        l_uint32 value = (black ? line[word] : ~line[word]) & (0xffffffffu >> (x & 31));
+        while (value == 0 && word < lastWord) {
+            ++word;
+            value = black ? line[word] : ~line[word];
         }
+        return value == 0 ? width : std::min(width, (word << 5) + __builtin_clz(value));
+    };
+    for (int32_t x = next(0, true); x < width;) {
+        const int32_t end = next(x, false);
+        runs.push_back({x, end});
+        x = end < width ? next(end, true) : width;
     }
-    if (start >= 0)
-        runs.push_back({start, width});
 }
 
 VObj::CRect BoundingRect(const std::vector<VObj::CPoint>& points) {

@@ -132,55 +132,58 @@ private:
     l_int32 m_x = 0, m_y = 0;
 };
 
-} // namespace
-
-bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
-                                const IEmptyPageDetectionParams& params) {
-    const int32_t maxSquares = params.GetMaxBlackSquaresCount();
-    const int32_t maxText = params.GetMaxTextObjectsCount();
-    const int32_t maxBarcodes = params.GetMaxBarcodesCount();
-    const int32_t maxBlackness = params.GetMaxBlacknessPercentage();
-    const VObj::CPtr<IRestrictionRect> restriction = params.GetRestrictionRect();
-
-    const CBitonalPage page(image);
-    CAnalysis a;
-    // Any black pixel of 2 x 2 stays: faint lines survive the reduction.
-    CReducedPage reducedPage = ReducePage(page, MinAnalysisResolution);
-    CPixOwner reduced = std::move(reducedPage.Pix);
-    a.Factor = reducedPage.Factor;
-    a.XRes = reducedPage.XResolution;
-    a.YRes = reducedPage.YResolution;
-    const int32_t width = pixGetWidth(reduced.get()), height = pixGetHeight(reduced.get());
-
-    if (restriction) {
-        const int32_t xres = static_cast<int32_t>(a.XRes), yres = static_cast<int32_t>(a.YRes);
-        a.Kernel = VObj::CRect(InchesToPixels(restriction->GetMargin(rsLeft), xres),
-                               InchesToPixels(restriction->GetMargin(rsTop), yres),
-                               width - InchesToPixels(restriction->GetMargin(rsRight), xres),
-                               height - InchesToPixels(restriction->GetMargin(rsBottom), yres));
-        if (a.Kernel.IsEmpty())
-            return true; // nothing left to hold anything
-        BOX* box = boxCreate(a.Kernel.left, a.Kernel.top, a.Kernel.Width(), a.Kernel.Height());
-        a.Work = CheckedPix(pixClipRectangle(reduced.get(), box, nullptr));
-        boxDestroy(&box);
-    } else {
+// The kernel at analysis resolution: the page less its margins, or with the
+// border removed. False when the margins leave nothing.
+bool PrepareKernel(const CBitonalPage& page, const IRestrictionRect* restriction, CAnalysis& a) {
+    // Any black pixel of a cell stays: faint lines survive the reduction.
+    CReducedPage reduced = ReducePage(page, MinAnalysisResolution);
+    a.Factor = reduced.Factor;
+    a.XRes = reduced.XResolution;
+    a.YRes = reduced.YResolution;
+    const int32_t width = pixGetWidth(reduced.Pix.get()), height = pixGetHeight(reduced.Pix.get());
+    if (!restriction) {
         a.Kernel = VObj::CRect(0, 0, width, height);
         // Whatever touches the edge is the scanner's background or a shadow.
-        a.Work = CheckedPix(pixRemoveBorderConnComps(reduced.get(), 8));
+        a.Work = CheckedPix(pixRemoveBorderConnComps(reduced.Pix.get(), 8));
+        return true;
     }
-    PIX* work = a.Work.get();
-    const int32_t workWidth = pixGetWidth(work), workHeight = pixGetHeight(work);
+    const int32_t xres = static_cast<int32_t>(a.XRes), yres = static_cast<int32_t>(a.YRes);
+    a.Kernel = VObj::CRect(InchesToPixels(restriction->GetMargin(rsLeft), xres),
+                           InchesToPixels(restriction->GetMargin(rsTop), yres),
+                           width - InchesToPixels(restriction->GetMargin(rsRight), xres),
+                           height - InchesToPixels(restriction->GetMargin(rsBottom), yres));
+    if (a.Kernel.IsEmpty())
+        return false;
+    BOX* box = boxCreate(a.Kernel.left, a.Kernel.top, a.Kernel.Width(), a.Kernel.Height());
+    if (!box)
+        throw std::bad_alloc();
+    a.Work = CheckedPix(pixClipRectangle(reduced.Pix.get(), box, nullptr));
+    boxDestroy(&box);
+    return true;
+}
 
+struct CLimits {
+    int32_t Squares, Text, Barcodes, Blackness;
+};
+
+// What the kernel holds beyond specks, the border and punch holes.
+struct CContent {
+    std::vector<VObj::CRect> Objects; // text objects
+    std::vector<VObj::CRect> Squares;
+    bool OverLimit = false; // settled: not empty
+};
+
+CContent CollectContent(const CAnalysis& a, bool autoBorder, const CLimits& limits) {
+    PIX* work = a.Work.get();
+    const int32_t width = pixGetWidth(work), height = pixGetHeight(work);
     const int32_t merge = std::max(1, static_cast<int32_t>(std::lround(MergeInches * a.XRes)));
     CPixOwner merged = CheckedPix(pixDilateBrick(nullptr, work, 2 * merge + 1, 2 * merge + 1));
-    std::vector<VObj::CRect> objects;
     // Objects one at a time, so the first that decides ends the test (a
     // page of text is settled by its first word).
     CComponentWalk walk(merged.get());
     const double speckX = SpeckInches * a.XRes, speckY = SpeckInches * a.YRes;
     const double minMass = SpeckMassInches * std::min(a.XRes, a.YRes);
-    int32_t squares = 0;
-    std::vector<VObj::CRect> solids;
+    CContent content;
     VObj::CRect r;
     while (walk.Next(r, merge)) {
         if (r.Width() < speckX && r.Height() < speckY)
@@ -188,80 +191,100 @@ bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
         const double fill = BlackShare(work, r);
         if (fill * r.Width() * r.Height() < minMass)
             continue;
-        if (!restriction && (InEdgeBand(r, workWidth, workHeight, a) || IsHole(work, r, a)))
+        if (autoBorder && (InEdgeBand(r, width, height, a) || IsHole(work, r, a)))
             continue;
         const double w = r.Width() / a.XRes, h = r.Height() / a.YRes;
         if (w >= SquareMinInches && h >= SquareMinInches &&
             std::max(w, h) <= 2.5 * std::min(w, h) && fill >= SquareFill) {
-            if (maxSquares >= 0 && ++squares > maxSquares)
-                return false;
-            solids.push_back(r);
-            continue;
+            content.Squares.push_back(r);
+            content.OverLimit = limits.Squares >= 0 &&
+                                static_cast<int32_t>(content.Squares.size()) > limits.Squares;
+        } else {
+            content.Objects.push_back(r);
+            // No barcode can make up for a text object when none may be there.
+            content.OverLimit = limits.Text >= 0 &&
+                                static_cast<int32_t>(content.Objects.size()) > limits.Text &&
+                                limits.Barcodes == 0 && limits.Blackness < 0;
         }
-        objects.push_back(r);
-        // No barcode can make up for a text object when none may be there.
-        if (maxText >= 0 && static_cast<int32_t>(objects.size()) > maxText && maxBarcodes == 0 &&
-            maxBlackness < 0)
-            return false;
+        if (content.OverLimit)
+            break;
     }
+    return content;
+}
 
-    if (maxBlackness >= 0) {
-        // Counted at full resolution over the objects kept, so specks and the
-        // border do not count and reduction does not thicken strokes.
-        int64_t black = 0;
-        std::vector<VObj::CRect> inked = objects;
-        inked.insert(inked.end(), solids.begin(), solids.end());
-        for (const VObj::CRect& r : inked)
+// The ink of the objects kept, counted at full resolution so that specks
+// and the border do not count and reduction does not thicken strokes, in
+// percent of the kernel.
+double BlacknessPercentage(const CBitonalPage& page, const CAnalysis& a, const CContent& content) {
+    int64_t black = 0;
+    for (const auto* rects : {&content.Objects, &content.Squares})
+        for (const VObj::CRect& r : *rects)
             black += page.CountBlack(VObj::CRect(
                 (r.left + a.Kernel.left) * a.Factor, (r.top + a.Kernel.top) * a.Factor,
                 (r.right + a.Kernel.left) * a.Factor, (r.bottom + a.Kernel.top) * a.Factor));
-        const double area =
-            static_cast<double>(a.Kernel.Width()) * a.Kernel.Height() * a.Factor * a.Factor;
-        if (black * 100.0 > maxBlackness * area)
-            return false;
-    }
+    const double area =
+        static_cast<double>(a.Kernel.Width()) * a.Kernel.Height() * a.Factor * a.Factor;
+    return black * 100.0 / area;
+}
 
-    int32_t textObjects = static_cast<int32_t>(objects.size());
-    const bool textOver = maxText >= 0 && textObjects > maxText;
-    // Barcodes are looked for only when they can change the answer: when
-    // they are limited and something is there, or when they may account
-    // for objects that would otherwise be text.
-    const bool readBarcodes = textObjects > 0 && (textOver ? maxBarcodes != 0 : maxBarcodes >= 0);
-    if (!readBarcodes)
-        return !textOver;
-
-    KerfBarcodes::CKerfBarcodeParameters barcodeParams;
+// Reads the barcodes of the page, counts those inside the kernel and takes
+// the objects they cover (bars and the text under them) off the text.
+int32_t AccountForBarcodes(const VObj::CPtr<Image::IImage>& image, const CAnalysis& a,
+                           std::vector<VObj::CRect>& objects) {
+    KerfBarcodes::CKerfBarcodeParameters params;
     KerfBarcodes::CBarcodePageAnalyzer reader;
     std::vector<VObj::CPtr<KerfBarcodes::IBarcodeResult>> barcodes;
-    reader.Analyze(image, nullptr, barcodeParams, barcodes, 0);
-    int32_t barcodeCount = 0;
+    reader.Analyze(image, nullptr, params, barcodes, 0);
+    const VObj::CRect work(0, 0, pixGetWidth(a.Work.get()), pixGetHeight(a.Work.get()));
+    const auto centre = [](const VObj::CRect& r) {
+        return VObj::CPoint{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    int32_t count = 0;
     for (const auto& barcode : barcodes) {
-        VObj::CRect r = barcode->GetRect();
+        const VObj::CRect r = barcode->GetRect();
         VObj::CRect inKernel(r.left / a.Factor - a.Kernel.left, r.top / a.Factor - a.Kernel.top,
                              (r.right + a.Factor - 1) / a.Factor - a.Kernel.left,
                              (r.bottom + a.Factor - 1) / a.Factor - a.Kernel.top);
-        const VObj::CPoint centre{(inKernel.left + inKernel.right) / 2,
-                                  (inKernel.top + inKernel.bottom) / 2};
-        if (!VObj::CRect(0, 0, workWidth, workHeight).Contains(centre))
+        if (!work.Contains(centre(inKernel)))
             continue;
-        ++barcodeCount;
-        // Its bars and the text under it are the barcode, not text objects.
+        ++count;
         inKernel.Inflate(static_cast<int32_t>(0.15 * a.XRes), static_cast<int32_t>(0.15 * a.YRes));
-        textObjects -= static_cast<int32_t>(
-            std::count_if(objects.begin(), objects.end(), [&](const VObj::CRect& o) {
-                return inKernel.Contains({(o.left + o.right) / 2, (o.top + o.bottom) / 2});
-            }));
         objects.erase(
-            std::remove_if(
-                objects.begin(), objects.end(),
-                [&](const VObj::CRect& o) {
-                    return inKernel.Contains({(o.left + o.right) / 2, (o.top + o.bottom) / 2});
-                }),
+            std::remove_if(objects.begin(), objects.end(),
+                           [&](const VObj::CRect& o) { return inKernel.Contains(centre(o)); }),
             objects.end());
     }
-    if (maxBarcodes >= 0 && barcodeCount > maxBarcodes)
+    return count;
+}
+
+} // namespace
+
+bool CFormAnalyzer::IsEmptyPage(const VObj::CPtr<Image::IImage>& image,
+                                const IEmptyPageDetectionParams& params) {
+    const CLimits limits{params.GetMaxBlackSquaresCount(), params.GetMaxTextObjectsCount(),
+                         params.GetMaxBarcodesCount(), params.GetMaxBlacknessPercentage()};
+    const VObj::CPtr<IRestrictionRect> restriction = params.GetRestrictionRect();
+    const CBitonalPage page(image);
+    CAnalysis a;
+    if (!PrepareKernel(page, restriction.Get(), a))
+        return true; // the margins leave nothing to hold anything
+    CContent content = CollectContent(a, !restriction, limits);
+    if (content.OverLimit)
         return false;
-    return maxText < 0 || static_cast<int32_t>(objects.size()) <= maxText;
+    if (limits.Blackness >= 0 && BlacknessPercentage(page, a, content) > limits.Blackness)
+        return false;
+
+    const bool textOver =
+        limits.Text >= 0 && static_cast<int32_t>(content.Objects.size()) > limits.Text;
+    // Barcodes are looked for only when they can change the answer: when
+    // they are limited and something is there, or when they may account
+    // for objects that would otherwise be text.
+    if (content.Objects.empty() || (textOver ? limits.Barcodes == 0 : limits.Barcodes < 0))
+        return !textOver;
+    const int32_t barcodes = AccountForBarcodes(image, a, content.Objects);
+    if (limits.Barcodes >= 0 && barcodes > limits.Barcodes)
+        return false;
+    return limits.Text < 0 || static_cast<int32_t>(content.Objects.size()) <= limits.Text;
 }
 
 } // namespace FormAnalyzer

@@ -274,11 +274,18 @@ std::vector<CUnicodeString> GetFilesInDir(const CUnicodeString& folder,
         std::string name = entry->d_name;
         if (name == "." || name == "..")
             continue;
-        struct stat st {};
-        if (::stat((n + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        if (::fnmatch(pat.c_str(), name.c_str(), noCase ? FNM_CASEFOLD : 0) != 0)
             continue;
-        if (::fnmatch(pat.c_str(), name.c_str(), noCase ? FNM_CASEFOLD : 0) == 0)
-            names.push_back(CUnicodeString::FromUtf8(name));
+        // The entry's type when the file system gives it; links and unknown
+        // types are followed as before.
+        if (entry->d_type != DT_REG) {
+            struct stat st {};
+            if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+                continue;
+            if (::stat((n + "/" + name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+                continue;
+        }
+        names.push_back(CUnicodeString::FromUtf8(name));
     }
     ::closedir(dir);
     std::sort(names.begin(), names.end());
