@@ -1,7 +1,6 @@
 #include "intake/AdderPageImages.h"
 
 #include "foundation/SharedDefs.h"
-#include "platform/pixmere/A3Split.h"
 #include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
 #include "workspace/ImageProcessingOptions.h"
@@ -32,14 +31,6 @@ int32_t RotationDegrees(const CImageProcessingOptions& options) {
 
 bool NeedsPageProcessing(const CImageProcessingOptions& options) {
     return options.Despeckle || options.Deskew || options.RotateImages || options.ConvertToBW;
-}
-
-void SaveHalfPage(Image::IImageServices& services, const CPtr<Image::IImage>& sheet,
-                  int32_t imageId, bool landscape, bool firstHalf) {
-    Image::CImageInfo info = sheet->GetInfo();
-    auto modification = VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
-    modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, firstHalf));
-    WriteProcessedImage(*services.Modify(sheet, *modification), GetPageFilePath(imageId, pfkImage));
 }
 
 void ProcessAndSavePage(Image::IImageServices& services, const CPtr<Image::IImage>& image,

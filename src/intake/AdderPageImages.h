@@ -14,11 +14,6 @@ class CImageProcessingOptions;
 // Whether the options ask for any processing of new pages.
 bool NeedsPageProcessing(const CImageProcessingOptions& options);
 
-// Writes the left or right (landscape) or the top or bottom (portrait) half
-// of the sheet as the processed page file of the id.
-void SaveHalfPage(Image::IImageServices& services, const VObj::CPtr<Image::IImage>& sheet,
-                  int32_t imageId, bool landscape, bool firstHalf);
-
 // Deskews, binarises, despeckles and rotates the image as the options say
 // and writes the result as the processed page file of the id. A rotation
 // type outside the three known ones is an internal error.

@@ -17,6 +17,7 @@
 #include "workspace/Document.h"
 #include "workspace/ImageProcessingOptions.h"
 #include "workspace/Page.h"
+#include "workspace/PageImageOperations.h"
 #include "workspace/PageSourceInfo.h"
 #include "workspace/SeparationOptions.h"
 #include "workspace/Workspace.h"
