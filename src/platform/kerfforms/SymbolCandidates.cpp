@@ -18,6 +18,11 @@ constexpr double MatrixQuietZoneInches = 0.12;
 constexpr double BarMinInches = 0.15;
 constexpr double LinearMinInches = 0.25;
 constexpr double LinearQuietZoneInches = 0.2;
+// The widest space inside a code that still joins its bars into one place:
+// four modules of 0.04 inch in Code 128, three of 0.04 inch in Code 39.
+// Narrower, a code printed large falls apart into pieces that each miss the
+// start or the stop pattern.
+constexpr double LinearJoinInches = 0.2;
 
 // Bars a line across a one-dimensional code meets at the least (a Code 39
 // of one character has 15).
@@ -112,8 +117,8 @@ std::vector<CLinearCandidate> FindLinearCandidates(const CBitonalPage& page,
                                                    const CReducedPage& reduced) {
     const int32_t barX = std::max(2, static_cast<int32_t>(BarMinInches * reduced.XResolution));
     const int32_t barY = std::max(2, static_cast<int32_t>(BarMinInches * reduced.YResolution));
-    const int32_t joinX = std::max(2, static_cast<int32_t>(0.06 * reduced.XResolution));
-    const int32_t joinY = std::max(2, static_cast<int32_t>(0.06 * reduced.YResolution));
+    const int32_t joinX = std::max(2, static_cast<int32_t>(LinearJoinInches * reduced.XResolution));
+    const int32_t joinY = std::max(2, static_cast<int32_t>(LinearJoinInches * reduced.YResolution));
     const int32_t quietX = static_cast<int32_t>(LinearQuietZoneInches * page.XResolution());
     const int32_t quietY = static_cast<int32_t>(LinearQuietZoneInches * page.YResolution());
     std::vector<CLinearCandidate> candidates;

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace {
 
 using namespace KerfBarcodes;
@@ -80,6 +85,62 @@ INSTANTIATE_TEST_SUITE_P(
                       CBarcodeCase{"Aztec_300", KerfTest::zsAztec, "Aztec 1", 300, 0.02, 0, btAztec,
                                    btAztec}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// Separator sheets are printed at any reasonable size: every module size at
+// every resolution must read, straight and slightly turned.
+struct CSizeCase {
+    int Symbology;
+    uint32_t Type;
+    double Module; // inches
+    int Dpi;
+    double Degrees;
+};
+
+std::string SizeCaseName(const ::testing::TestParamInfo<CSizeCase>& info) {
+    const CSizeCase& c = info.param;
+    const char* name = c.Symbology == KerfTest::zsCode39    ? "Code39"
+                       : c.Symbology == KerfTest::zsCode128 ? "Code128"
+                                                            : "QR";
+    const int tenths = static_cast<int>(c.Degrees * 10);
+    return std::string(name) + "_" + std::to_string(static_cast<int>(c.Module * 1000 + 0.5)) +
+           "mil_" + std::to_string(c.Dpi) +
+           (tenths ? (tenths < 0 ? "_left" : "_right") + std::to_string(std::abs(tenths)) : "");
+}
+
+std::vector<CSizeCase> SizeCases() {
+    std::vector<CSizeCase> cases;
+    for (const auto& [symbology, type] : {std::pair{int(KerfTest::zsCode128), uint32_t(btCode128)},
+                                          std::pair{int(KerfTest::zsCode39), uint32_t(btCode39)},
+                                          std::pair{int(KerfTest::zsQrCode), uint32_t(btQrCode)}})
+        for (double module : {0.01, 0.015, 0.02, 0.025, 0.04})
+            for (int dpi : {200, 300})
+                for (double degrees : {0.0, 1.0, -2.5}) {
+                    // ZBar reads a straight QR code from 2 pixels a module,
+                    // a turned one reliably from 5.
+                    const double pixels = module * dpi;
+                    if (symbology == KerfTest::zsQrCode && pixels < (degrees != 0 ? 4.99 : 1.99))
+                        continue;
+                    cases.push_back({symbology, type, module, dpi, degrees});
+                }
+    return cases;
+}
+
+class BarcodeSizeTest : public ::testing::TestWithParam<CSizeCase> {};
+
+TEST_P(BarcodeSizeTest, Analyze_SeparatorSheet_ReadsAtEveryModuleSize) {
+    const CSizeCase& c = GetParam();
+    CTestPage page(8.27, 5, c.Dpi);
+    page.AddTextLine(0.5, 0.3, 8);
+    ASSERT_TRUE(page.AddBarcode(c.Symbology, "SEP4", 0.8, 1.0, c.Module, c.Degrees))
+        << "zint is missing (scripts/install-deps.sh)";
+    const auto results = Read(page, btAutodetect);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results[0]->GetText().ToUtf8(), "SEP4");
+    EXPECT_EQ(results[0]->GetType(), c.Type);
+}
+
+INSTANTIATE_TEST_SUITE_P(ModuleSizes, BarcodeSizeTest, ::testing::ValuesIn(SizeCases()),
+                         SizeCaseName);
 
 struct CPatchCase {
     char Code;
