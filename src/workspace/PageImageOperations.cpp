@@ -3,6 +3,7 @@
 #include "workspace/PageImageOperations.h"
 
 #include "foundation/SharedDefs.h"
+#include "platform/pixmere/A3Split.h"
 #include "platform/pixmere/ImagingObjects.h"
 #include "platform/veltobj/Exception.h"
 #include "resources/messages/pdf.h"
@@ -118,6 +119,14 @@ void WriteProcessedImage(const Image::IImage& image, const VObj::CUnicodeString&
     CPtr<Image::IImageWriter> writer = tiff->CreateWriter(path);
     writer->Write(image, *params);
     writer->Close();
+}
+
+void SaveHalfPage(Image::IImageServices& services, const CPtr<Image::IImage>& sheet,
+                  int32_t imageId, bool landscape, bool firstHalf) {
+    Image::CImageInfo info = sheet->GetInfo();
+    auto modification = VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
+    modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, firstHalf));
+    WriteProcessedImage(*services.Modify(sheet, *modification), GetPageFilePath(imageId, pfkImage));
 }
 
 CPtr<Image::IImage> CPage::LoadImageForChange() {

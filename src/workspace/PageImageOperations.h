@@ -42,3 +42,9 @@ VObj::CPtr<Image::IImage> ProcessAsDocument(const VObj::CPtr<Image::IImage>& ima
 // grey, CCITT Group 4 for black and white; the file appears complete or
 // not at all.
 void WriteProcessedImage(const Image::IImage& image, const VObj::CUnicodeString& path);
+
+// Writes the left or right (landscape) or the top or bottom (portrait) half
+// of an A3 sheet as the processed page file of the id; shared by the
+// workspace's file adding and the image adder.
+void SaveHalfPage(Image::IImageServices& services, const VObj::CPtr<Image::IImage>& sheet,
+                  int32_t imageId, bool landscape, bool firstHalf);

@@ -19,15 +19,6 @@ namespace FileSystem = VObj::FileSystem;
 namespace {
 
 // Writes one half of a sheet as the processed file of the id.
-void SaveHalfPage(const CPtr<Image::IImage>& image, int32_t imageId, bool landscape, bool first) {
-    Image::CImageInfo info = image->GetInfo();
-    auto modification = VObj::CreateObject<Image::IImageModification>(Image::ImageModificationName);
-    modification->SetRectangle(Image::GetA3Half(info.Width, info.Height, landscape, first));
-    CPtr<Image::IImage> half = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName)
-                                   ->Modify(image, *modification);
-    WriteProcessedImage(*half, GetPageFilePath(imageId, pfkImage));
-}
-
 // How far the current file got, so that a retry goes on with the pages not
 // added yet instead of adding the file again.
 struct TFileProgress {
@@ -71,11 +62,11 @@ void CWorkspace::AddPageWithA3Split(int32_t rawId, int32_t rawIndex, int32_t ima
         AddPage(rawId, rawIndex, imageId, source, place, into, pageAdded);
         return;
     }
-    SaveHalfPage(sheet, imageId, *landscape, true);
+    SaveHalfPage(*services, sheet, imageId, *landscape, true);
     int32_t second = AllocateImageId();
     VObj::CArray<CPage*> halves;
     try {
-        SaveHalfPage(sheet, second, *landscape, false);
+        SaveHalfPage(*services, sheet, second, *landscape, false);
         // Both halves go in with one insertion, so that a failure leaves
         // neither and a retry adds the sheet once.
         VObj::CArray<CPageInsertInfo> records;
