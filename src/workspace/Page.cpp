@@ -43,19 +43,21 @@ Image::CRational FitFactor(VObj::CSize box, int32_t width, int32_t height) {
     return {box.cy, height};
 }
 
-// Scales an image into the box and writes it as PNG; answers the scaled
-// image.
+// Scales an image by the factor and writes it as PNG; answers the scaled
+// image. Black-and-white pages become grey.
 CPtr<Image::IImage> WriteThumbnail(Image::IImageServices& services,
                                    Image::IImageTransformationServices& transformations,
                                    CPtr<Image::IImage> image, Image::CRational factor,
                                    const CUnicodeString& path) {
-    if (image->GetColorType() == Image::ctBlackWhite)
-        image = transformations.ToGray(*image);
-    CPtr<Image::IImage> scaled = transformations.Scale(*image, factor);
+    CPtr<Image::IImage> scaled = image->GetColorType() == Image::ctBlackWhite
+                                     ? transformations.ScaleToGray(*image, factor)
+                                     : transformations.Scale(*image, factor);
     CPtr<Image::IImageFileFormat> png = services.GetFormats()->FindFormat(Image::fcPng);
     VOBJ_VERIFY(png);
     CPtr<Image::IImageSaveParams> params = png->CreateSaveParams();
     params->SetSaveMode(scaled->GetColorType() == Image::ctColor ? 12 : 8);
+    // Thumbnails are remade on demand: speed over size.
+    params->SetQuality(1);
     CPtr<Image::IImageWriter> writer = png->CreateWriter(path);
     writer->Write(*scaled, *params);
     writer->Close();
@@ -206,7 +208,8 @@ CPtr<Image::IImage> CPage::GetThumbnail(bool tiny) {
                 CPtr<Image::IImageFile> file = services->Open(chosenPath);
                 source = file->GetPage(chosen == pfkRaw ? m_rawIndex : 0);
             }
-            MakeThumbnail(*services, source, tiny);
+            // PNG keeps the pixels and resolution: no need to read it back.
+            return MakeThumbnail(*services, source, tiny);
         }
         return services->Open(requestedPath)->GetPage(0);
     } catch (const VObj::CException& error) {
@@ -216,7 +219,8 @@ CPtr<Image::IImage> CPage::GetThumbnail(bool tiny) {
     }
 }
 
-void CPage::MakeThumbnail(Image::IImageServices& services, CPtr<Image::IImage> source, bool tiny) {
+CPtr<Image::IImage> CPage::MakeThumbnail(Image::IImageServices& services,
+                                         CPtr<Image::IImage> source, bool tiny) {
     auto transformations = VObj::CreateObject<Image::IImageTransformationServices>(
         Image::ImageTransformationServicesName);
     Image::CImageInfo info = source->GetInfo();
@@ -228,6 +232,7 @@ void CPage::MakeThumbnail(Image::IImageServices& services, CPtr<Image::IImage> s
         WriteThumbnail(services, *transformations, scaled,
                        FitFactor(TinyThumbnailSize, SmallThumbnailSize.cx, SmallThumbnailSize.cy),
                        GetPageFilePath(m_id, pfkTiny));
+    return scaled;
 }
 
 void CPage::CheckPageSize() {

@@ -107,9 +107,10 @@ private:
 
     VObj::CPtr<Image::IImage> ReadImage(Image::IImageServices& services);
     // Writes the requested thumbnail from the source, and the tiny one too
-    // when a small one is made and no tiny one exists.
-    void MakeThumbnail(Image::IImageServices& services, VObj::CPtr<Image::IImage> source,
-                       bool tiny);
+    // when a small one is made and no tiny one exists; answers the requested
+    // one as written.
+    VObj::CPtr<Image::IImage> MakeThumbnail(Image::IImageServices& services,
+                                            VObj::CPtr<Image::IImage> source, bool tiny);
 
     int32_t m_ordinal = -1;
     int32_t m_id;

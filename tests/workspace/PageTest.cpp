@@ -6,6 +6,7 @@
 #include "support/ImageBuilder.h"
 #include "workspace/BatchType.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -139,6 +140,36 @@ TEST_F(Page, Thumbnail_OfABlackAndWhitePage_IsGrey) {
     CPtr<Image::IImage> tiny = page.GetThumbnail(true);
     ASSERT_TRUE(tiny);
     EXPECT_EQ(tiny->GetColorType(), Image::ctGray);
+}
+
+TEST_F(Page, Thumbnails_OfBlackAndWhitePages_AreGreyInTheBoxAtTheScaledResolution) {
+    struct {
+        int32_t Width, Height, XRes, YRes;
+        Image::CImageInfo Small;
+    } cases[] = {
+        {2480, 3508, 300, 300, {777, 1099, 94, 94, Image::ctGray}}, // A4
+        {1728, 1143, 204, 98, {777, 514, 92, 44, Image::ctGray}},   // fax
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        CPage& page = PageWith(
+            TestSupport::MakePatternImage(Image::ctBlackWhite, c.Width, c.Height, c.XRes, c.YRes));
+        CPtr<Image::IImage> small = page.GetThumbnail(false);
+        ASSERT_TRUE(small);
+        EXPECT_EQ(small->GetInfo(), c.Small);
+        auto services = TestSupport::ImageServices();
+        CPtr<Image::IImage> file = services->LoadImage(GetPageFilePath(page.GetId(), pfkSmall));
+        EXPECT_EQ(file->GetInfo(), c.Small);
+        const std::vector<uint32_t> values = small->ReadPixels().Values;
+        EXPECT_EQ(file->ReadPixels().Values, values) << "the file holds what was answered";
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](uint32_t v) {
+            return v > 20 && v < 235;
+        })) << "anti-aliased";
+        CPtr<Image::IImage> tiny = services->LoadImage(GetPageFilePath(page.GetId(), pfkTiny));
+        EXPECT_EQ(tiny->GetColorType(), Image::ctGray);
+        EXPECT_EQ(tiny->GetInfo().Width, 106);
+        EXPECT_LE(tiny->GetInfo().Height, 150);
+    }
 }
 
 TEST_F(Page, Basics_NameOwnerAndParent) {

@@ -116,6 +116,8 @@ class IImageSaveParams : public virtual VObj::IObject {
 public:
     virtual void SetSaveMode(int32_t mode) = 0;
     virtual int32_t GetSaveMode() const = 0;
+    // JPEG: the picture quality; PNG: the deflate effort (1 fastest, 100
+    // smallest, the pixels alike).
     virtual void SetQuality(int32_t percent) = 0;
     // 0 when none was set (the format's default then).
     virtual int32_t GetQuality() const = 0;
@@ -204,6 +206,9 @@ public:
     virtual VObj::CPtr<IImage> Invert(const IImage& image) const = 0;
     // Size round(w * factor) x round(h * factor), at least 1 x 1.
     virtual VObj::CPtr<IImage> Scale(const IImage& image, CRational factor) const = 0;
+    // A grey image the size Scale gives, as ToGray then Scale would make it;
+    // a black-and-white image is reduced straight to grey, much faster.
+    virtual VObj::CPtr<IImage> ScaleToGray(const IImage& image, CRational factor) const = 0;
     virtual VObj::CPtr<IImage> Crop(const IImage& image, const VObj::CRect& rect) const = 0;
     // The region, clipped to the image, painted in the colour.
     virtual VObj::CPtr<IImage> FillRegion(const IImage& image, const IRegion& region,

@@ -262,6 +262,11 @@ VObj::CPtr<IImage> CImageTransformationServices::Scale(const IImage& image,
     return Wrap(ScalePix(PixOf(image), factor));
 }
 
+VObj::CPtr<IImage> CImageTransformationServices::ScaleToGray(const IImage& image,
+                                                             CRational factor) const {
+    return Wrap(ScaleToGrayPix(PixOf(image), factor));
+}
+
 VObj::CPtr<IImage> CImageTransformationServices::Crop(const IImage& image,
                                                       const VObj::CRect& rect) const {
     return Wrap(CropPix(PixOf(image), rect));

@@ -26,6 +26,7 @@ public:
     VObj::CPtr<IImage> Mirror(const IImage& image, bool vertical) const override;
     VObj::CPtr<IImage> Invert(const IImage& image) const override;
     VObj::CPtr<IImage> Scale(const IImage& image, CRational factor) const override;
+    VObj::CPtr<IImage> ScaleToGray(const IImage& image, CRational factor) const override;
     VObj::CPtr<IImage> Crop(const IImage& image, const VObj::CRect& rect) const override;
     VObj::CPtr<IImage> FillRegion(const IImage& image, const IRegion& region,
                                   CColor color) const override;

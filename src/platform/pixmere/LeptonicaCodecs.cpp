@@ -84,7 +84,16 @@ std::string EncodeBmp(PIX* pix, const CSaveSettings&, const VObj::CUnicodeString
     return out.Take();
 }
 
-std::string EncodePng(PIX* pix, const CSaveSettings&, const VObj::CUnicodeString& path) {
+// A quality picks the deflate effort (1 fastest .. 100 smallest; the same
+// pixels either way), else the library's default.
+std::string EncodePng(PIX* pix, const CSaveSettings& settings, const VObj::CUnicodeString& path) {
+    // The effort is a mark on the picture, which may be shared: a copy bears it.
+    CPixOwner marked;
+    if (settings.Quality > 0) {
+        marked = PIXMERE_CHECKED(pixCopy(nullptr, pix));
+        pixSetZlibCompression(marked.get(), std::clamp((settings.Quality * 9 + 99) / 100, 1, 9));
+        pix = marked.get();
+    }
     CLeptonicaBuffer out;
     if (pixWriteMemPng(&out.Data, &out.Size, pix, 0.0f) != 0)
         RaiseWriteFailure(path);

@@ -17,6 +17,10 @@ CPixOwner ConvertPix(PIX* pix, TColorType colorType);
 CPixOwner RotatePix(PIX* pix, int32_t degrees);
 CPixOwner ScalePixTo(PIX* pix, int32_t width, int32_t height);
 CPixOwner ScalePix(PIX* pix, CRational factor);
+// Grey, the size and resolution ScalePix gives; a black-and-white picture
+// is reduced by blocks straight to grey (anti-aliased, without a full-size
+// grey copy).
+CPixOwner ScaleToGrayPix(PIX* pix, CRational factor);
 // The part inside the rectangle; a rectangle outside the picture is
 // ERR_IMAGE_BAD_PARAM_CALL.
 CPixOwner CropPix(PIX* pix, const VObj::CRect& rect);

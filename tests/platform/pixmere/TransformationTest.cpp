@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Image;
 using TestSupport::MakeBlackWhiteImage;
 using TestSupport::TransformationServices;
@@ -53,6 +55,48 @@ TEST(Transformation, Scale_SizesRoundAndResolutionsFollow) {
     VObj::CPtr<IImage> tiny = TransformationServices()->Scale(*image, {1, 16});
     EXPECT_EQ(tiny->GetInfo(), (CImageInfo{155, 219, 19, 19, ctGray}));
     EXPECT_THROW(TransformationServices()->Scale(*image, {0, 1}), VObj::CCheckException);
+}
+
+double Mean(const std::vector<uint32_t>& values) {
+    double sum = 0;
+    for (uint32_t v : values)
+        sum += v;
+    return values.empty() ? 0 : sum / static_cast<double>(values.size());
+}
+
+// Block reductions by 3 (A4 to its small thumbnail), 2 (fax), 16, and none
+// (a factor above a half); widths that are no multiple of the block.
+TEST(Transformation, ScaleToGray_OfBlackAndWhite_MatchesToGrayThenScale) {
+    struct {
+        int32_t Width, Height, XRes, YRes;
+        CRational Factor;
+    } cases[] = {
+        {2480, 3508, 300, 300, {777, 2480}},
+        {1728, 1143, 204, 98, {777, 1728}},
+        {1001, 997, 300, 300, {1, 20}},
+        {50, 41, 300, 300, {4, 5}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Width);
+        VObj::CPtr<IImage> image =
+            TestSupport::MakePatternImage(ctBlackWhite, c.Width, c.Height, c.XRes, c.YRes);
+        VObj::CPtr<IImage> expected =
+            TransformationServices()->Scale(*TransformationServices()->ToGray(*image), c.Factor);
+        VObj::CPtr<IImage> grey = TransformationServices()->ScaleToGray(*image, c.Factor);
+        EXPECT_EQ(grey->GetInfo(), expected->GetInfo());
+        const std::vector<uint32_t> values = Pixels(grey);
+        EXPECT_NEAR(Mean(values), Mean(Pixels(expected)), 3);
+        EXPECT_TRUE(std::any_of(values.begin(), values.end(), [](uint32_t v) {
+            return v > 20 && v < 235;
+        })) << "anti-aliased";
+    }
+    VObj::CPtr<IImage> white = MakeBlackWhiteImage({"......", "......", "......"});
+    EXPECT_EQ(Pixels(TransformationServices()->ScaleToGray(*white, {1, 3})),
+              (std::vector<uint32_t>{255, 255}));
+    VObj::CPtr<IImage> colour = TestSupport::MakePatternImage(ctColor, 40, 30);
+    EXPECT_EQ(TransformationServices()->ScaleToGray(*colour, {1, 2})->GetInfo(),
+              (CImageInfo{20, 15, 150, 150, ctGray}));
+    EXPECT_THROW(TransformationServices()->ScaleToGray(*white, {0, 1}), VObj::CCheckException);
 }
 
 TEST(Transformation, CropAndFill_WorkInsideTheImage) {
