@@ -8,34 +8,22 @@ namespace KerfForms {
 
 namespace {
 
-template <typename T>
-VObj::CPtr<VObj::IObject> Create() {
-    return VObj::MakeObject<T>();
-}
-
-struct CRegistration {
-    std::string_view Name;
-    VObj::TCreateObjectFunction Function;
-};
-
-const CRegistration Registrations[] = {
-    {FormAnalyzerName, Create<FormAnalyzer::CFormAnalyzer>},
-    {EmptyPageDetectionParamsName, Create<FormAnalyzer::CEmptyPageDetectionParams>},
-    {RestrictionRectName, Create<FormAnalyzer::CRestrictionRect>},
-    {BarcodePageAnalyzerName, Create<KerfBarcodes::CBarcodePageAnalyzer>},
-    {KerfBarcodeParametersName, Create<KerfBarcodes::CKerfBarcodeParameters>},
+const VObj::CObjectRegistration Registrations[] = {
+    {FormAnalyzerName, VObj::MakeObjectOf<FormAnalyzer::CFormAnalyzer>},
+    {EmptyPageDetectionParamsName, VObj::MakeObjectOf<FormAnalyzer::CEmptyPageDetectionParams>},
+    {RestrictionRectName, VObj::MakeObjectOf<FormAnalyzer::CRestrictionRect>},
+    {BarcodePageAnalyzerName, VObj::MakeObjectOf<KerfBarcodes::CBarcodePageAnalyzer>},
+    {KerfBarcodeParametersName, VObj::MakeObjectOf<KerfBarcodes::CKerfBarcodeParameters>},
 };
 
 } // namespace
 
 void RegisterKerfFormsObjects() {
-    for (const CRegistration& r : Registrations)
-        VObj::RegisterCreateObjectFunction(r.Function, r.Name);
+    VObj::RegisterObjects(Registrations);
 }
 
 void UnregisterKerfFormsObjects() {
-    for (const CRegistration& r : Registrations)
-        VObj::UnregisterCreateObjectFunction(r.Name);
+    VObj::UnregisterObjects(Registrations);
 }
 
 } // namespace KerfForms

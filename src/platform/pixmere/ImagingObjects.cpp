@@ -15,39 +15,27 @@ public:
     void Initialize() override { InstallLibraryMessageHandlers(); }
 };
 
-template <typename T>
-VObj::CPtr<VObj::IObject> Create() {
-    return VObj::MakeObject<T>();
-}
-
-struct CRegistration {
-    std::string_view Name;
-    VObj::TCreateObjectFunction Function;
-};
-
-const CRegistration Registrations[] = {
-    {ImageServicesName, Create<CImageServices>},
-    {ImageTransformationServicesName, Create<CImageTransformationServices>},
-    {ImageModificationName, Create<CImageModification>},
-    {CreateDocumentModeName, Create<CCreateDocumentMode>},
-    {RegionName, Create<CRegion>},
-    {ExtensionsManagerName, Create<CExtensionsManager>},
-    {CcittParamsName, Create<CCcittParams>},
-    {CcittServicesName, Create<CCcittServices>},
-    {ZipServicesName, Create<CZipServices>},
+const VObj::CObjectRegistration Registrations[] = {
+    {ImageServicesName, VObj::MakeObjectOf<CImageServices>},
+    {ImageTransformationServicesName, VObj::MakeObjectOf<CImageTransformationServices>},
+    {ImageModificationName, VObj::MakeObjectOf<CImageModification>},
+    {CreateDocumentModeName, VObj::MakeObjectOf<CCreateDocumentMode>},
+    {RegionName, VObj::MakeObjectOf<CRegion>},
+    {ExtensionsManagerName, VObj::MakeObjectOf<CExtensionsManager>},
+    {CcittParamsName, VObj::MakeObjectOf<CCcittParams>},
+    {CcittServicesName, VObj::MakeObjectOf<CCcittServices>},
+    {ZipServicesName, VObj::MakeObjectOf<CZipServices>},
 };
 
 } // namespace
 
 void RegisterImagingObjects() {
     InstallLibraryMessageHandlers();
-    for (const CRegistration& r : Registrations)
-        VObj::RegisterCreateObjectFunction(r.Function, r.Name);
+    VObj::RegisterObjects(Registrations);
 }
 
 void UnregisterImagingObjects() {
-    for (const CRegistration& r : Registrations)
-        VObj::UnregisterCreateObjectFunction(r.Name);
+    VObj::UnregisterObjects(Registrations);
 }
 
 } // namespace Image

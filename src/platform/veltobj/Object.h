@@ -3,6 +3,7 @@
 #include "platform/veltobj/Exception.h"
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 #include <type_traits>
@@ -127,6 +128,31 @@ using TCreateObjectFunction = CPtr<IObject> (*)();
 void RegisterCreateObjectFunction(TCreateObjectFunction function, std::string_view name);
 void UnregisterCreateObjectFunction(std::string_view name);
 bool IsRegisteredClassName(std::string_view name);
+
+// A library's table of the objects it offers by name: `MakeObjectOf<T>`
+// creates one, RegisterObjects / UnregisterObjects enter or remove the
+// whole table.
+template <typename T>
+CPtr<IObject> MakeObjectOf() {
+    return MakeObject<T>();
+}
+
+struct CObjectRegistration {
+    std::string_view Name;
+    TCreateObjectFunction Function;
+};
+
+template <std::size_t N>
+void RegisterObjects(const CObjectRegistration (&table)[N]) {
+    for (const CObjectRegistration& r : table)
+        RegisterCreateObjectFunction(r.Function, r.Name);
+}
+
+template <std::size_t N>
+void UnregisterObjects(const CObjectRegistration (&table)[N]) {
+    for (const CObjectRegistration& r : table)
+        UnregisterCreateObjectFunction(r.Name);
+}
 // The object registered under the name, empty when none is registered.
 CPtr<IObject> DoCreateObject(std::string_view name);
 
