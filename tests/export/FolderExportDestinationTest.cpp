@@ -5,6 +5,7 @@
 #include "export/PdfImageOnlyExporter.h"
 #include "resources/messages/export.h"
 #include "server/ServerSettings.h"
+#include "support/ChildProcess.h"
 
 #include <gtest/gtest.h>
 
@@ -266,9 +267,54 @@ TEST_F(FolderExport, Resume_RefusesToTouchAnythingOutsideItsDestination) {
     EXPECT_TRUE(Exported.IsEmpty());
 }
 
-TEST_F(FolderExport, ResumeWithTheBatchFolderGone_SaysSo) {
+TEST_F(FolderExport, NewExport_HandsItsFolderOnBeforeMakingIt) {
+    AddImagePage(*Batch, Pattern(Image::ctGray, 1));
+    AddImagePage(*Batch, Pattern(Image::ctGray, 2));
+    FS::MakeDir(Root.File(u"Invoices"));
+    std::vector<std::string> seen;
+    Host.OnResumeValues = [&](const CExportResumeValues& resume) {
+        seen.push_back(resume.ResultPath.ToUtf8() + (FS::Exists(resume.ResultPath) ? " made" : "") +
+                       " " + std::to_string(resume.ExportedItemIndices.GetCount()));
+    };
+    ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
+    const std::string folder = RootFile("Invoices1");
+    EXPECT_EQ(seen, (std::vector<std::string>{folder + " 0", folder + " made 0", folder + " made 1",
+                                              folder + " made 2"}));
+}
+
+// A run killed right after it handed on its folder's name: the resume
+// makes the folder itself, no second one.
+TEST_F(FolderExport, ResumeOfARunThatMadeNoFolderYet_MakesItThere) {
     AddImagePage(*Batch, Pattern(Image::ctGray, 1));
     ResultPath = Root.File(u"Invoices");
+    ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
+    EXPECT_EQ(ResultPath, Root.File(u"Invoices"));
+    EXPECT_EQ(Names(ReadTree(Root.PathUtf8())),
+              (std::vector<std::string>{"Invoices.xml", "Invoices/", "Invoices/Page 1.tif"}));
+}
+
+// What a killed run left on its way into the batch folder goes with the
+// resume: the folder ends up holding only what was delivered.
+TEST_F(FolderExport, Resume_RemovesWhatAKilledRunLeftInTheBatchFolder) {
+    BuildStandardBatch();
+    const pid_t ended = TestSupport::StartChildProcess([] {});
+    ASSERT_EQ(TestSupport::WaitForChildProcess(ended), 0);
+    const std::string left = ".pl-tmp-" + std::to_string(ended) + "-Ab12Cd";
+    const CExportOptions options = WithFolder(FolderOptions(ifPdf, icGray, dsAsFolder));
+    ASSERT_TRUE(Export(etFolder, options));
+    const auto delivered = ReadTree(Root.PathUtf8());
+    FS::Remove(Root.File(u"Invoices.xml"));
+    for (const std::string& name : {"Invoices/" + left, "Invoices/Contract/" + left + ".xml"})
+        Root.Write(CUnicodeString::FromUtf8(name), "half");
+    ASSERT_TRUE(Export(etFolder, options));
+    EXPECT_EQ(Names(ReadTree(Root.PathUtf8())), Names(delivered));
+}
+
+TEST_F(FolderExport, ResumeWithTheBatchFolderGone_SaysSo) {
+    AddImagePage(*Batch, Pattern(Image::ctGray, 1));
+    AddImagePage(*Batch, Pattern(Image::ctGray, 2));
+    ResultPath = Root.File(u"Invoices");
+    Exported.Set(0);
     EXPECT_FALSE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
     const auto questions = ExportOwner.TakeEvents("AskUser");
     ASSERT_EQ(questions.size(), 1u);

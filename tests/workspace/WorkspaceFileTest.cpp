@@ -3,9 +3,11 @@
 #include "foundation/Setup.h"
 #include "platform/veltobj/SetupBase.h"
 #include "resources/messages/workspace.h"
+#include "support/ChildProcess.h"
 #include "workspace/BatchTypesDownload.h"
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace FileSystem = VObj::FileSystem;
@@ -210,6 +212,35 @@ TEST_F(WorkspaceFile, OrphanCleanUp_KeepsExactlyTheReferencedFiles) {
     expected.erase(FileSystem::GetNameExt(processedOriginal).ToUtf8());
     EXPECT_EQ(PageFiles(), expected);
     EXPECT_EQ(WorkspaceTree(), "B: #0 #1");
+}
+
+TEST_F(WorkspaceFile, Start_RemovesTheTemporaryFilesOfEndedProcessesOnly) {
+    const pid_t ended = TestSupport::StartChildProcess([] {});
+    ASSERT_EQ(TestSupport::WaitForChildProcess(ended), 0);
+    const std::string dead = ".pl-tmp-" + std::to_string(ended) + "-Ab12Cd";
+    // A running background export process keeps its own.
+    const std::string live = ".pl-tmp-" + std::to_string(::getppid()) + "-Ab12Cd";
+    const std::vector<std::string> left = {dead, "Image/" + dead + ".pli", "BatchTypes.spr/" + dead,
+                                           "http/127.0.0.1-1/" + dead};
+    for (const std::string& name : left)
+        FileSystem::MakeDir(FileSystem::GetDir(FileSystem::Merge(GetDataFolder(), name.c_str())));
+    for (const std::string& name : left)
+        FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), name.c_str()), "x");
+    FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), live.c_str()), "x");
+    // A batch-types download that a kill interrupted.
+    FileSystem::WriteFileAtomic(GetTemporaryBatchTypesFilePath(), "<BatchTypes>");
+    FileSystem::MakeDir(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath()));
+    FileSystem::WriteFileAtomic(
+        FileSystem::Merge(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath()), u"7.prf"),
+        "x");
+    // Even when the workspace file does not load.
+    WriteWorkspaceFile("<Workspace><Items>");
+    Restart();
+    for (const std::string& name : left)
+        EXPECT_FALSE(FileSystem::Exists(FileSystem::Merge(GetDataFolder(), name.c_str()))) << name;
+    EXPECT_TRUE(FileSystem::Exists(FileSystem::Merge(GetDataFolder(), live.c_str())));
+    EXPECT_FALSE(FileSystem::Exists(GetTemporaryBatchTypesFilePath()));
+    EXPECT_FALSE(FileSystem::Exists(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath())));
 }
 
 TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
