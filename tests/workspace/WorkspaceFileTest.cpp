@@ -246,7 +246,7 @@ TEST_F(WorkspaceFile, Start_RemovesTheTemporaryFilesOfEndedProcessesOnly) {
 TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
     struct {
         const char* Name;
-        int Readable; // 0 missing, 1 readable, 2 unreadable
+        int Readable; // 0 missing, 1 readable, 2 unreadable, 3 task waits, 4 task runs
         CExportTaskFileContent Content;
         TExportStage Stage;
         bool StillPending;
@@ -255,7 +255,10 @@ TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
         {"success", 1, Result(true, u"/out/done"), esComplete, false, false},
         {"failure with resume data", 1, Result(false, u"/out/half"), esPartlyExported, false,
          false},
-        {"missing file", 0, CExportTaskFileContent(), esProcess, true, false},
+        {"task still waiting", 3, CExportTaskFileContent(), esProcess, true, false},
+        {"task running", 4, CExportTaskFileContent(), esProcess, true, false},
+        // Nobody has the task any more, nobody will report it.
+        {"task lost", 0, CExportTaskFileContent(), esBefore, false, true},
         {"unreadable file", 2, CExportTaskFileContent(), esBefore, false, true},
     };
     for (auto& c : cases) {
@@ -266,11 +269,17 @@ TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
         batch.SetExportStage(esProcess);
         int32_t id = Ws().NextTaskID();
         batch.AddExportTaskID(id);
+        // Handed to the background process, which has not taken it yet.
+        FileSystem::WriteFileAtomic(GetBatchXmlFilePath(id, true), "task");
         c.Content.ItemToRemove = u"resume";
         c.Content.DestID = 4;
         c.Content.ExportedItemIndices.Set(1);
         Restart();
         Warnings.Warnings.clear();
+        if (c.Readable == 4)
+            FileSystem::Rename(GetBatchXmlFilePath(id, true), GetRunningTaskFilePath(id));
+        else if (c.Readable != 3)
+            FileSystem::Remove(GetBatchXmlFilePath(id, true));
         if (c.Readable == 1)
             TaskFiles.PutResult(id, c.Content);
         else if (c.Readable == 2)
@@ -302,9 +311,13 @@ TEST_F(WorkspaceFile, SeveralPendingIds_AreEachApplied) {
     AddPage(batch);
     batch.AddPartlyExportTask(1, u"/earlier", {}, -1, {}, {}, etFolder, {});
     batch.SetExportStage(esProcess);
-    for (int32_t id : {11, 12, 13})
+    for (int32_t id : {11, 12, 13}) {
         batch.AddExportTaskID(id);
+        FileSystem::WriteFileAtomic(GetBatchXmlFilePath(id, true), "task");
+    }
     Restart();
+    FileSystem::Remove(GetBatchXmlFilePath(11, true));
+    FileSystem::Remove(GetBatchXmlFilePath(12, true));
     TaskFiles.PutResult(11, Result(true, u"/out/a"));
     TaskFiles.PutUnreadableResult(12);
     Restart();
@@ -318,6 +331,7 @@ TEST_F(WorkspaceFile, SeveralPendingIds_AreEachApplied) {
 
     // The last one fails unreadably: back to the stage before the export,
     // which for a batch with records is partly exported.
+    FileSystem::Remove(GetBatchXmlFilePath(13, true));
     TaskFiles.PutUnreadableResult(13);
     Restart();
     read = Ws().GetFirstBatch();
@@ -355,10 +369,10 @@ TEST_F(WorkspaceFile, SaveMarker_LivesFromASaveToTheNextLoad) {
     }
     Context.SetWorkspace(Workspace.get());
 
-    // With the marker and the task file handed on, the record waits for
-    // its result.
+    // With the marker and the task file handed on (the background process
+    // runs it), the record waits for its result.
     Stop();
-    FileSystem::Remove(GetBatchXmlFilePath(5, true));
+    FileSystem::Rename(GetBatchXmlFilePath(5, true), GetRunningTaskFilePath(5));
     Restart();
     EXPECT_EQ(Ws().GetFirstBatch()->GetExportStage(), esProcess);
     EXPECT_EQ(Ws().GetFirstBatch()->GetExportTaskIDs(), VObj::CArray<int32_t>{5});
