@@ -6,6 +6,7 @@
 #include "resources/messages/export.h"
 #include "server/ServerSettings.h"
 #include "support/ChildProcess.h"
+#include "workspace/ItemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -204,6 +205,36 @@ TEST_F(FolderExport, RepeatedExports_TakeTheNextFreeFolderName) {
         EXPECT_EQ(ResultPath.ToUtf8(), RootFile(expected));
     }
     EXPECT_EQ(FS::ReadFileBytes(Root.File(u"Invoices2.xml")), "taken");
+}
+
+// Every name the name check accepts exports: the longest ones, in letters
+// of one and of two bytes, numbered for a second document of the same
+// name and for a second export of the batch, with the description beside.
+TEST_F(FolderExport, LongestNamesTheCheckAccepts_AllExport) {
+    for (const CUnicodeString& name : {CUnicodeString(248, u'n'), CUnicodeString(124, u'\u00e9')}) {
+        SCOPED_TRACE(name.ToUtf8().size());
+        CUnicodeString message;
+        ASSERT_TRUE(CheckItemName(name, message)) << message.ToUtf8();
+        std::filesystem::remove_all(Root.PathUtf8());
+        FS::MakeDir(Root.Path());
+        {
+            CUndoGroupScope group(Undo());
+            Ws().RemoveBatch(*Batch, true);
+        }
+        Exporter = std::make_unique<CBatchExporter>(&MakeBatch(), &ExportOwner, &Host);
+        Batch->Rename(name);
+        AddDocumentWith(name.c_str(), 1);
+        AddDocumentWith(u"Other", 1).Rename(name);
+        AddImagePage(*Batch, Pattern(Image::ctGray, 3));
+        for (int run = 0; run < 2; ++run) {
+            ResultPath.Empty();
+            Exported.DeleteAll();
+            ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray)))) << run;
+        }
+        EXPECT_EQ(ExportOwner.TakeEvents("AskUser"), std::vector<std::string>{});
+        // Two batch folders with three files each, two descriptions.
+        EXPECT_EQ(ReadTree(Root.PathUtf8()).size(), 10u);
+    }
 }
 
 TEST_F(FolderExport, BatchNameThatIsNoPathComponent_IsRefused) {

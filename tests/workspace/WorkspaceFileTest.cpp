@@ -130,22 +130,23 @@ TEST_F(WorkspaceFile, EnteredPassword_IsRememberedAcrossStarts) {
 }
 
 // A tree with the values that must survive the file: names with double
-// blanks and a tab, a drop-down parameter, export marks and records.
+// blanks, a drop-down parameter with a tab in a value, export marks and
+// records.
 TEST_F(WorkspaceFile, SaveAndReload_GivesTheSameTree) {
     Restart();
     CBatch& b1 = AddBatch("Two  blanks");
-    CBatch& b2 = AddBatch("with\ttab", &b1);
+    CBatch& b2 = AddBatch("Second", &b1);
     CDocument& d1 = AddDocument(b1, "doc  one");
     AddPages(d1, 2);
     AddPage(b1);
-    CDocument& d2 = AddDocument(b2, "tab\there");
+    CDocument& d2 = AddDocument(b2, "doc two");
     AddPages(d2, 3);
     b2.SetPriority(prHighest);
 
     CRegistrationParam choice;
     choice.Name = u"Department";
     choice.Type = rptDropdownList;
-    choice.PossibleValues = {u"North", u"South  East"};
+    choice.PossibleValues = {u"North", u"South  East", u"West\tside"};
     choice.Value = u"South  East";
     choice.IsRequired = true;
     b1.GetRegistrationParams().Add(choice);
@@ -173,7 +174,7 @@ TEST_F(WorkspaceFile, SaveAndReload_GivesTheSameTree) {
     EXPECT_EQ(WorkspaceTree(), tree);
     CBatch* second = Ws().GetNextBatch(*Ws().GetFirstBatch());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GetName(), u"with\ttab");
+    EXPECT_EQ(second->GetName(), u"Second");
     EXPECT_EQ(Ws().GetFirstBatch()->GetRegistrationParams()[0], choice);
     EXPECT_EQ(Ws().GetCurrentBatch(), second);
     EXPECT_TRUE(second->GetChild(0)->IsExportedBy(7));
