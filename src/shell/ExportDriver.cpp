@@ -1,6 +1,7 @@
 #include "shell/ExportDriver.h"
 
 #include "foundation/MessagePoster.h"
+#include "foundation/PtrOwner.h"
 #include "foundation/SharedDefs.h"
 #include "foundation/StationLog.h"
 #include "platform/veltobj/Exception.h"
@@ -23,18 +24,6 @@ namespace {
 CUnicodeString FormatStartTime(const VObj::CTime& start) {
     return start.IsZero() ? CUnicodeString() : start.UnicodeFormat(u"%c");
 }
-
-// Clears a flag on every way out of a scope.
-class CFlagScope {
-public:
-    explicit CFlagScope(bool& flag) : m_flag(flag) { m_flag = true; }
-    ~CFlagScope() { m_flag = false; }
-    CFlagScope(const CFlagScope&) = delete;
-    CFlagScope& operator=(const CFlagScope&) = delete;
-
-private:
-    bool& m_flag;
-};
 
 } // namespace
 
@@ -350,7 +339,7 @@ void CExportDriver::OnExportBatchResume(int32_t taskId) {
         m_queuedResumes.Add(taskId);
         return;
     }
-    CFlagScope running(m_resumeRunning);
+    CLock<CBoolLocker> running(m_resumeRunning);
     try {
         if (CBatch* batch = m_workspace.FindBatchByPartlyExportTask(taskId))
             ResumeTask(*batch, taskId);

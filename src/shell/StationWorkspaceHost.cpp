@@ -1,0 +1,22 @@
+#include "shell/StationWorkspaceHost.h"
+
+#include "platform/veltobj/Warning.h"
+#include "shell/MessageBoxCodes.h"
+#include "shell/ShellSettings.h"
+
+bool CStationWorkspaceHost::AskYesNo(const VObj::CUnicodeString& question) {
+    return VObj::MessageBox(question, MessageBoxYesNo | MessageBoxIconQuestion) ==
+           MessageBoxAnswerYes;
+}
+
+bool CStationWorkspaceHost::IsDeleteBatchAfterExportOn() {
+    return GetShellSettings().DeleteBatchAfterExport;
+}
+
+uint32_t CStationWorkspaceHost::GetEraserColor() {
+    return GetShellSettings().EraserColor;
+}
+
+bool CStationWorkspaceHost::IsSplitA3PageOn() {
+    return ::IsSplitA3PageOn();
+}
