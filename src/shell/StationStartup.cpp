@@ -2,10 +2,12 @@
 
 #include "foundation/Setup.h"
 #include "foundation/SharedDefs.h"
+#include "platform/automation/AutomationClient.h"
 #include "platform/automation/DesktopRegistration.h"
 #include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/shell.h"
+#include "shell/InstanceLock.h"
 #include "workspace/BatchTypesFile.h"
 #include "workspace/Workspace.h"
 
@@ -49,6 +51,13 @@ bool TakeSwitchValue(const std::vector<CUnicodeString>& arguments, size_t& i,
 }
 
 } // namespace
+
+bool TakeSingleInstance(CInstanceLock& lock, int activationTimeoutMs) {
+    if (lock.TryAcquire())
+        return true;
+    Automation::ActivateRunningInstance(activationTimeoutMs);
+    return false;
+}
 
 bool IsCommandLineSwitch(const CUnicodeString& argument, const CUnicodeString& word) {
     return argument.Length() == word.Length() + 1 &&

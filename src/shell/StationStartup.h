@@ -4,11 +4,18 @@
 
 #include <vector>
 
+class CInstanceLock;
 class CWorkspace;
 
 // The GUI-free steps of the station's start and end, in the order the
 // application calls them; the windows (splash, main window) are the
 // application's own.
+
+// The first step of every start: takes the instance lock. When another
+// station of the user holds it, asks that one to bring its window forward
+// (waiting up to the time for its answer) and answers false: the process
+// then ends, having touched neither the data folder nor the log.
+bool TakeSingleInstance(CInstanceLock& lock, int activationTimeoutMs = 5000);
 
 // What the command line asks for.
 struct CStationCommandLine {
@@ -54,10 +61,10 @@ void DeinstallStation();
 
 // The first start after an installation: when the installation's time
 // stamp ("InstallationInfo\DateTime", written by the installation) differs
-// from the one seen at the last start ("Shell\StartUp\
-// LastRunInstallationDateTime"), copies it there and makes the computer's
-// name the station's identity ("Shell\StationID"). Answers whether this is
-// such a first start.
+// from the one seen at the last start
+// ("Shell\StartUp\LastRunInstallationDateTime"), copies it there and makes
+// the computer's name the station's identity ("Shell\StationID"). Answers
+// whether this is such a first start.
 bool ApplyInstallationTimeStamp();
 // The interface language: the operator's ("Velt Objects\InterfaceLanguage"),
 // or on a first start or when none is chosen yet the installation's, which
