@@ -183,19 +183,22 @@ CCommandState CMainFrameCommands::SetScaleRule(int command) {
 }
 
 CCommandState CMainFrameCommands::PreviousPageRule(int) {
-    if (!CurrentBatchHasPages())
-        return {};
-    const CWorkspaceItem* first = m_workspace.GetFirstSelectedItem();
-    return Enabled(m_workspace.GetSelectedCount() != 1 || IsSelectionOf(ikBatch) ||
-                   (first && first->GetBatch()->GetPreviousPage(*first)));
+    return NeighbourPageRule(false);
 }
 
 CCommandState CMainFrameCommands::NextPageRule(int) {
+    return NeighbourPageRule(true);
+}
+
+CCommandState CMainFrameCommands::NeighbourPageRule(bool forward) {
     if (!CurrentBatchHasPages())
         return {};
     const CWorkspaceItem* first = m_workspace.GetFirstSelectedItem();
-    return Enabled(m_workspace.GetSelectedCount() != 1 || IsSelectionOf(ikBatch) ||
-                   (first && first->GetBatch()->GetNextPage(*first)));
+    if (m_workspace.GetSelectedCount() != 1 || IsSelectionOf(ikBatch) || !first)
+        return Enabled(true);
+    const CBatch* batch = first->GetBatch();
+    return Enabled(forward ? batch->GetNextPage(*first) != nullptr
+                           : batch->GetPreviousPage(*first) != nullptr);
 }
 
 CCommandState CMainFrameCommands::SelectAllRule(int) {

@@ -21,29 +21,26 @@ void CMainFrameCommands::OnNewBatch(int) {
 }
 
 void CMainFrameCommands::OnPreviousPage(int) {
-    CBatch* batch = m_workspace.GetCurrentBatch();
-    VOBJ_VERIFY(batch && batch->GetPageCount() > 0);
-    CWorkspaceItem* target = nullptr;
-    if (m_workspace.GetSelectedCount() > 0 && m_workspace.GetSelectionKind() != ikBatch) {
-        CWorkspaceItem* first = m_workspace.GetFirstSelectedItem();
-        CPage* previous = first->GetBatch()->GetPreviousPage(*first);
-        target = previous ? static_cast<CWorkspaceItem*>(previous) : first;
-    } else {
-        target = batch->GetLastPage();
-    }
-    m_workspace.SelectItem(target, false, false);
+    SelectNeighbourPage(false);
 }
 
 void CMainFrameCommands::OnNextPage(int) {
+    SelectNeighbourPage(true);
+}
+
+// The page after the last selected item (before the first one); with
+// nothing or batches selected, the current batch's first (last) page. At
+// the end the selection stays where it is.
+void CMainFrameCommands::SelectNeighbourPage(bool forward) {
     CBatch* batch = m_workspace.GetCurrentBatch();
     VOBJ_VERIFY(batch && batch->GetPageCount() > 0);
-    CWorkspaceItem* target = nullptr;
+    CWorkspaceItem* target = forward ? batch->GetFirstPage() : batch->GetLastPage();
     if (m_workspace.GetSelectedCount() > 0 && m_workspace.GetSelectionKind() != ikBatch) {
-        CWorkspaceItem* last = m_workspace.GetLastSelectedItem();
-        CPage* next = last->GetBatch()->GetNextPage(*last);
-        target = next ? static_cast<CWorkspaceItem*>(next) : last;
-    } else {
-        target = batch->GetFirstPage();
+        CWorkspaceItem* from =
+            forward ? m_workspace.GetLastSelectedItem() : m_workspace.GetFirstSelectedItem();
+        CPage* neighbour = forward ? from->GetBatch()->GetNextPage(*from)
+                                   : from->GetBatch()->GetPreviousPage(*from);
+        target = neighbour ? static_cast<CWorkspaceItem*>(neighbour) : from;
     }
     m_workspace.SelectItem(target, false, false);
 }

@@ -129,6 +129,7 @@ private:
     CCommandState SetScaleRule(int command);
     CCommandState PreviousPageRule(int);
     CCommandState NextPageRule(int);
+    CCommandState NeighbourPageRule(bool forward);
     CCommandState SelectAllRule(int);
     CCommandState CollapseAllRule(int);
     CCommandState PagesGateRule(int);
@@ -145,6 +146,7 @@ private:
     void OnNewBatch(int);
     void OnPreviousPage(int);
     void OnNextPage(int);
+    void SelectNeighbourPage(bool forward);
     void OnCollapseAll(int);
     void OnRename(int);
     void OnUndo(int);
