@@ -5,6 +5,7 @@
 
 #include "foundation/PtrOwner.h"
 #include "intake/PageAnalysis.h"
+#include "platform/trellis/MessageBoxStyle.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
@@ -12,7 +13,6 @@
 #include "resources/messages/workspace.h"
 #include "shell/CommandFrame.h"
 #include "shell/CommandHelpers.h"
-#include "shell/MessageBoxCodes.h"
 #include "workspace/Batch.h"
 #include "workspace/BatchType.h"
 #include "workspace/Document.h"
@@ -193,7 +193,7 @@ void CMainFrameCommands::OnDelete(int) {
     if (AnyItemLocked(items))
         VObj::GenerateCheck(ERR_PL_REMOVING_LOCKED_ITEMS);
     if (VObj::MessageBox(VObj::GetMessageText(MSG_PL_DELETE_SELECTED_ITEMS_PROMPT),
-                         MessageBoxYesNo | MessageBoxIconQuestion) != MessageBoxAnswerYes)
+                         Trellis::mbYesNo | Trellis::mbIconQuestion) != Trellis::idYes)
         return;
     CLock<CBoolLocker> busy(m_busy);
     CWaitCursorScope wait(m_workspace.GetHost());

@@ -2,7 +2,6 @@
 
 #include "foundation/StationLog.h"
 #include "platform/veltobj/Exception.h"
-#include "platform/veltobj/Warning.h"
 #include "resources/messages/workspace.h"
 #include "server/CustomFiles.h"
 #include "server/ServerLogSender.h"
@@ -10,7 +9,7 @@
 #include "workspace/ExportAddress.h"
 #include "workspace/Workspace.h"
 
-#include <QtCore/QTimer>
+#include "platform/trellis/Timer.h"
 
 void CServerBatchTypesDownloader::DownloadBatchTypesFromServer(
     const VObj::CUnicodeString& remoteAddress, const VObj::CUnicodeString& localPath) {
@@ -35,25 +34,27 @@ CStartupSeams::~CStartupSeams() {
 }
 
 CIdleSaveDriver::CIdleSaveDriver(CWorkspace& workspace, int intervalMs)
-    : m_workspace(workspace), m_timer(std::make_unique<QTimer>()) {
-    m_timer->setInterval(intervalMs);
-    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { Tick(); });
-}
+    : m_workspace(workspace), m_intervalMs(intervalMs),
+      m_timer(Trellis::CreateTimer([this] { Tick(); })) {}
 
 CIdleSaveDriver::~CIdleSaveDriver() = default;
 
 void CIdleSaveDriver::Start() {
-    m_timer->start();
+    m_timer->Start(m_intervalMs);
 }
 
 void CIdleSaveDriver::Stop() {
-    m_timer->stop();
+    m_timer->Stop();
 }
 
 void CIdleSaveDriver::Tick() {
     try {
         m_workspace.SaveWhenIdle();
+        m_faultLogged = false;
     } catch (...) {
-        VObj::WarningForCurrentException();
+        // A timer never shows a box: it would come back every tick.
+        if (!m_faultLogged)
+            WriteLog(VObj::GetExceptionText(std::current_exception()), {}, true, true);
+        m_faultLogged = true;
     }
 }

@@ -6,7 +6,10 @@
 #include <memory>
 
 class CWorkspace;
-class QTimer;
+
+namespace Trellis {
+class ITimer;
+}
 
 // Fetches the batch-types file and its side files from the capture server
 // for the start-up refresh: the address's server part names the server,
@@ -42,9 +45,10 @@ private:
     IBatchTypesDownloader* m_previousDownloader;
 };
 
-// Drives the workspace's idle save from a timer of the event loop
-// (CWorkspace::SaveWhenIdle decides when a save is due). Needs a Qt event
-// loop on the main thread; the workspace must outlive the driver.
+// Drives the workspace's idle save from a timer of the window library
+// (CWorkspace::SaveWhenIdle decides when a save is due). The timer factory
+// must be installed (the application object's) before the driver is made;
+// the workspace must outlive the driver.
 class CIdleSaveDriver {
 public:
     static constexpr int DefaultIntervalMs = 500;
@@ -56,11 +60,14 @@ public:
 
     void Start();
     void Stop();
-    // One tick: the workspace saves when a save is due; a failure is shown
-    // by the workspace itself, anything else escaping becomes a warning.
+    // One tick: the workspace saves when a save is due and shows its own
+    // failures; anything else escaping goes to the station log, once until
+    // a tick passes again.
     void Tick();
 
 private:
     CWorkspace& m_workspace;
-    std::unique_ptr<QTimer> m_timer;
+    int m_intervalMs;
+    std::unique_ptr<Trellis::ITimer> m_timer;
+    bool m_faultLogged = false;
 };

@@ -1,5 +1,6 @@
 #include "shell/StationStartup.h"
 
+#include "foundation/CommandLineSwitch.h"
 #include "foundation/Setup.h"
 #include "foundation/SharedDefs.h"
 #include "platform/automation/AutomationClient.h"
@@ -60,9 +61,8 @@ bool TakeSingleInstance(CInstanceLock& lock, int activationTimeoutMs) {
 }
 
 bool IsCommandLineSwitch(const CUnicodeString& argument, const CUnicodeString& word) {
-    return argument.Length() == word.Length() + 1 &&
-           (argument[0] == u'-' || argument[0] == u'/' || argument[0] == u'\\') &&
-           argument.Mid(1).EqualsNoCase(word);
+    // The whole argument, not a word inside a quoted one.
+    return argument.Length() == word.Length() + 1 && FindCommandLineSwitch(argument, word);
 }
 
 CStationCommandLine ParseStationCommandLine(const std::vector<CUnicodeString>& arguments) {

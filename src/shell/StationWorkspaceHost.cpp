@@ -1,12 +1,11 @@
 #include "shell/StationWorkspaceHost.h"
 
+#include "platform/trellis/MessageBoxStyle.h"
 #include "platform/veltobj/Warning.h"
-#include "shell/MessageBoxCodes.h"
 #include "shell/ShellSettings.h"
 
 bool CStationWorkspaceHost::AskYesNo(const VObj::CUnicodeString& question) {
-    return VObj::MessageBox(question, MessageBoxYesNo | MessageBoxIconQuestion) ==
-           MessageBoxAnswerYes;
+    return VObj::MessageBox(question, Trellis::mbYesNo | Trellis::mbIconQuestion) == Trellis::idYes;
 }
 
 bool CStationWorkspaceHost::IsDeleteBatchAfterExportOn() {

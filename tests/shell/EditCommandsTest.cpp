@@ -1,8 +1,8 @@
 #include "intake/PageAnalysis.h"
+#include "platform/trellis/MessageBoxStyle.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/workspace.h"
 #include "shell/CommandsFixture.h"
-#include "shell/MessageBoxCodes.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +115,12 @@ TEST_F(EditCommandsTest, Delete_AsksAndTakesEmptiedDocumentsAlong) {
     DocumentWithPages("D", 1);
     NumberPages();
     SelectPages({1, 2});
-    Warnings.Answer = 7; // No
+    Warnings.Answer = Trellis::idNo;
     ASSERT_TRUE(Commands->Run(Command::Delete));
     EXPECT_EQ(Shape(), "A[1 2] D[3]");
     EXPECT_EQ(Warnings.MessageBoxes.size(), 1u);
 
-    Warnings.Answer = MessageBoxAnswerYes;
+    Warnings.Answer = Trellis::idYes;
     ASSERT_TRUE(Commands->Run(Command::Delete));
     EXPECT_EQ(Shape(), "D[3]");
     Undo();
@@ -136,7 +136,7 @@ TEST_F(EditCommandsTest, LockedItems_AreRefusedBeforeAnythingChanges) {
     DocumentWithPages("D", 1);
     NumberPages();
     Page(2).Lock();
-    Warnings.Answer = MessageBoxAnswerYes;
+    Warnings.Answer = Trellis::idYes;
     const int undoSteps = Ws().GetUndoStack().GetUndoCount();
     for (int command : {Command::Delete, Command::RegroupPages}) {
         SelectPages({2});

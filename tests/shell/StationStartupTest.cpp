@@ -3,16 +3,14 @@
 #include "foundation/Setup.h"
 #include "foundation/SharedDefs.h"
 #include "platform/automation/DesktopRegistration.h"
+#include "platform/trellis/MessageBoxStyle.h"
+#include "platform/trellis/Timer.h"
 #include "platform/veltobj/FileSystem.h"
 #include "resources/messages/workspace.h"
-#include "shell/MessageBoxCodes.h"
 #include "shell/ShellSettings.h"
 #include "shell/StartupSeams.h"
 #include "shell/StationWorkspaceHost.h"
 #include "workspace/WorkspaceFileFixture.h"
-
-#include <QtCore/QCoreApplication>
-#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -128,9 +126,9 @@ TEST_F(StationSeamsTest, StationWorkspaceHost_AnswersFromTheShellSettings) {
     EXPECT_FALSE(host.IsSplitA3PageOn());
     VObj::CSetup<bool>(u"Shell\\Batch", u"SplitA3Page", false).Set(true);
     EXPECT_TRUE(host.IsSplitA3PageOn());
-    Warnings.Answer = MessageBoxAnswerYes;
+    Warnings.Answer = Trellis::idYes;
     EXPECT_TRUE(host.AskYesNo(u"Go on?"));
-    Warnings.Answer = 7;
+    Warnings.Answer = Trellis::idNo;
     EXPECT_FALSE(host.AskYesNo(u"Go on?"));
     SetShellSettings(nullptr);
 }
@@ -150,27 +148,46 @@ TEST_F(StationSeamsTest, StartupSeams_InstallEveryImplementationForTheirLifetime
     EXPECT_EQ(GetBatchTypesDownloader(), nullptr);
 }
 
-TEST_F(StationSeamsTest, IdleSaveDriver_SavesFromTheEventLoop) {
-    int argc = 1;
-    char name[] = "test";
-    char* argv[] = {name, nullptr};
-    QCoreApplication application(argc, argv);
+TEST_F(StationSeamsTest, IdleSaveDriver_SavesAtTheTimersTick) {
+    // The window library's timers, fired by hand.
+    class CTimers final : public Trellis::ITimerFactory {
+    public:
+        class CTimer final : public Trellis::ITimer {
+        public:
+            explicit CTimer(std::function<void()> tick) : Tick(std::move(tick)) {}
+            void Start(int milliseconds) override { Interval = milliseconds; }
+            void Stop() override { Interval = 0; }
+            bool IsActive() const override { return Interval > 0; }
+            int GetInterval() const override { return Interval; }
+            std::function<void()> Tick;
+            int Interval = 0;
+        };
+        CTimers() : m_previous(Trellis::SetTimerFactory(this)) {}
+        ~CTimers() override { Trellis::SetTimerFactory(m_previous); }
+        std::unique_ptr<Trellis::ITimer> CreateTimer(std::function<void()> tick) override {
+            auto timer = std::make_unique<CTimer>(std::move(tick));
+            Made = timer.get();
+            return timer;
+        }
+        CTimer* Made = nullptr;
+
+    private:
+        Trellis::ITimerFactory* m_previous;
+    } timers;
+
     Restart();
     Ws().GetIdleSave().SetDelays(std::chrono::milliseconds(0), std::chrono::milliseconds(0));
+    CIdleSaveDriver driver(Ws());
+    driver.Start();
+    ASSERT_NE(timers.Made, nullptr);
+    EXPECT_EQ(timers.Made->Interval, CIdleSaveDriver::DefaultIntervalMs);
     AddBatch("Changed");
     ASSERT_TRUE(Ws().HasUnsavedChanges());
-    CIdleSaveDriver driver(Ws(), 10);
-    driver.Start();
-    QTimer::singleShot(2000, &application, &QCoreApplication::quit);
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!Ws().HasUnsavedChanges())
-            application.quit();
-    });
-    poll.start(5);
-    application.exec();
+    timers.Made->Tick();
     EXPECT_FALSE(Ws().HasUnsavedChanges());
     EXPECT_TRUE(FS::AccessFile(CWorkspace::GetWorkspaceFilePath()));
+    driver.Stop();
+    EXPECT_FALSE(timers.Made->IsActive());
 }
 
 } // namespace

@@ -15,7 +15,7 @@ inline constexpr const char* PrivateInterface = "org.tovin.Paperlane.Private";
 // The longest scanner name ScanWithScanner takes, in UTF-16 units.
 inline constexpr int MaxScannerNameLength = 1024;
 
-// Error names of the station's failures (AutomationError.h).
+// Error names of the station's failures (AutomationErrorName.h).
 inline constexpr const char* ErrorNoMemory = "org.tovin.Paperlane.Error.NoMemory";
 inline constexpr const char* ErrorAborted = "org.tovin.Paperlane.Error.Aborted";
 inline constexpr const char* ErrorUnexpected = "org.tovin.Paperlane.Error.Unexpected";

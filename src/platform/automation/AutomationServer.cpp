@@ -1,6 +1,7 @@
 #include "platform/automation/AutomationServer.h"
 
-#include "platform/automation/AutomationError.h"
+#include "foundation/AutomationError.h"
+#include "platform/automation/AutomationErrorName.h"
 #include "platform/automation/AutomationNames.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/automation.h"
@@ -108,8 +109,9 @@ private:
                 } catch (...) {
                     const CAutomationError error =
                         ExceptionToAutomationError(std::current_exception());
-                    reply = message.createErrorReply(QString::fromStdString(error.Name),
-                                                     ToQString(error.Text));
+                    reply = message.createErrorReply(
+                        QString::fromStdString(AutomationErrorName(error.Result)),
+                        ToQString(error.Description));
                 }
                 bus.send(reply);
             },

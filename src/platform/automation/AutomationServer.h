@@ -9,7 +9,7 @@ namespace Automation {
 // What the station offers through its object on the session bus. Called on
 // the main thread from the event loop, after the bus call has gone back to
 // the loop (the bus call itself never waits on a window); a failure raised
-// here reaches the caller as its automation error (AutomationError.h).
+// here reaches the caller as its automation error (AutomationErrorName.h).
 class IAutomationApplication {
 public:
     virtual ~IAutomationApplication() = default;
