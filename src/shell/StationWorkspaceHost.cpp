@@ -19,3 +19,11 @@ uint32_t CStationWorkspaceHost::GetEraserColor() {
 bool CStationWorkspaceHost::IsSplitA3PageOn() {
     return ::IsSplitA3PageOn();
 }
+
+bool CStationWorkspaceHost::IsUpdateBatchTypesOn() {
+    return GetShellSettings().UpdateBatchTypes;
+}
+
+VObj::CUnicodeString CStationWorkspaceHost::GetBatchTypesSource() {
+    return GetShellSettings().BatchTypesSource;
+}

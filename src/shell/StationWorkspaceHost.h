@@ -16,4 +16,7 @@ public:
     uint32_t GetEraserColor() override;
     // "Shell\Batch\SplitA3Page".
     bool IsSplitA3PageOn() override;
+    // The record's UpdateBatchTypes and BatchTypesSource.
+    bool IsUpdateBatchTypesOn() override;
+    VObj::CUnicodeString GetBatchTypesSource() override;
 };

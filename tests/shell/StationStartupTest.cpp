@@ -126,6 +126,10 @@ TEST_F(StationSeamsTest, StationWorkspaceHost_AnswersFromTheShellSettings) {
     EXPECT_FALSE(host.IsSplitA3PageOn());
     VObj::CSetup<bool>(u"Shell\\Batch", u"SplitA3Page", false).Set(true);
     EXPECT_TRUE(host.IsSplitA3PageOn());
+    settings.UpdateBatchTypes = true;
+    settings.BatchTypesSource = u"https://types.example/Types.xml";
+    EXPECT_TRUE(host.IsUpdateBatchTypesOn());
+    EXPECT_EQ(host.GetBatchTypesSource(), settings.BatchTypesSource);
     Warnings.Answer = Trellis::idYes;
     EXPECT_TRUE(host.AskYesNo(u"Go on?"));
     Warnings.Answer = Trellis::idNo;
