@@ -73,9 +73,10 @@ protected:
             marks += child->IsExportedBy(taskId) ? "1" : "0";
         return marks;
     }
-    // The first run asks the operator about a failure and stops.
-    void FailRunsWith(const char* question, std::initializer_list<int32_t> delivered) {
-        Runs.Script = [question, delivered](CRunCall& call) {
+    // Each run delivers those children, asks the operator about a failure
+    // and stops.
+    void FailRunsWith(const char* question, std::initializer_list<int32_t> children) {
+        Runs.Script = [question, delivered = std::vector<int32_t>(children)](CRunCall& call) {
             for (int32_t index : delivered)
                 call.Indices.Set(index);
             call.ResultPath = u"/exports/Invoices";
