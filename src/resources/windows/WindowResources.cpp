@@ -178,7 +178,9 @@ std::vector<int> LoadToolbar(std::string_view name) {
 
 CCursorResource LoadCursorResource(std::string_view name) {
     const std::string listName = "cursors";
-    for (const CLine& line : SplitLines(ReadResource(g_root + "cursors/cursors.txt"))) {
+    // The lines point into the text, which must outlive them.
+    const std::string text = ReadResource(g_root + "cursors/cursors.txt");
+    for (const CLine& line : SplitLines(text)) {
         if (line.Fields.empty() || line.Fields[0] != name)
             continue;
         CCursorResource cursor;
