@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFontInfo>
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLabel>
@@ -147,6 +148,11 @@ TEST(UtilityControlsTest, Rectangles_ExactBothWaysNullStaysNull) {
     EXPECT_TRUE(ToQRect(VObj::CRect()).isNull());
     EXPECT_EQ(ToQRect({1, 2, 11, 22}), QRect(1, 2, 10, 20));
     EXPECT_EQ(ToQRect({1, 2, 11, 22}).right(), 10);
+}
+
+TEST(UtilityControlsTest, FacesTheWindowsName_HaveMetricCompatibleStandIns) {
+    // Thumbnail numbers and captions are drawn in Arial.
+    EXPECT_EQ(QFontInfo(QFont("Arial", 11)).family(), "Liberation Sans");
 }
 
 TEST(UtilityControlsTest, Names_ShownAsPlainText) {
