@@ -1,20 +1,14 @@
 #include "platform/trellis/ui/FileChoosers.h"
 
+#include "platform/trellis/ui/MessageBoxes.h"
 #include "platform/trellis/ui/QtText.h"
+#include "platform/trellis/ui/Replaceable.h"
 
-#include <QApplication>
 #include <QFileDialog>
 
 namespace Trellis {
 
 namespace {
-
-QWidget* OwnerOr(QWidget* owner) {
-    if (owner)
-        return owner;
-    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                             : QApplication::activeWindow();
-}
 
 class CQtFileChoosers : public IFileChoosers {
 public:
@@ -23,7 +17,7 @@ public:
                                                         const VObj::CUnicodeString& folder,
                                                         const std::vector<CFileFilter>& filters,
                                                         bool multiple) override {
-        QFileDialog dialog(OwnerOr(owner), ToQString(title), ToQString(folder),
+        QFileDialog dialog(GetDefaultOwner(owner), ToQString(title), ToQString(folder),
                            ToQtFilters(filters));
         dialog.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
         std::vector<VObj::CUnicodeString> chosen;
@@ -35,7 +29,8 @@ public:
     VObj::CUnicodeString ChooseFileToSave(QWidget* owner, const VObj::CUnicodeString& title,
                                           const VObj::CUnicodeString& path,
                                           const std::vector<CFileFilter>& filters) override {
-        QFileDialog dialog(OwnerOr(owner), ToQString(title), ToQString(path), ToQtFilters(filters));
+        QFileDialog dialog(GetDefaultOwner(owner), ToQString(title), ToQString(path),
+                           ToQtFilters(filters));
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setFileMode(QFileDialog::AnyFile);
         if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
@@ -44,24 +39,22 @@ public:
     }
     VObj::CUnicodeString ChooseFolder(QWidget* owner, const VObj::CUnicodeString& title,
                                       const VObj::CUnicodeString& folder) override {
-        return FromQString(
-            QFileDialog::getExistingDirectory(OwnerOr(owner), ToQString(title), ToQString(folder)));
+        return FromQString(QFileDialog::getExistingDirectory(GetDefaultOwner(owner),
+                                                             ToQString(title), ToQString(folder)));
     }
 };
 
 CQtFileChoosers g_qtChoosers;
-IFileChoosers* g_choosers = &g_qtChoosers;
+CReplaceable<IFileChoosers> g_choosers(g_qtChoosers);
 
 } // namespace
 
 IFileChoosers* SetFileChoosers(IFileChoosers* choosers) {
-    IFileChoosers* previous = g_choosers;
-    g_choosers = choosers ? choosers : &g_qtChoosers;
-    return previous == &g_qtChoosers ? nullptr : previous;
+    return g_choosers.Set(choosers);
 }
 
 IFileChoosers& GetFileChoosers() {
-    return *g_choosers;
+    return g_choosers.Get();
 }
 
 QString ToQtFilters(const std::vector<CFileFilter>& filters) {
