@@ -54,18 +54,21 @@ void CMainFrameCommands::OnRename(int) {
 }
 
 void CMainFrameCommands::OnUndo(int) {
-    CLock<CBoolLocker> busy(m_busy);
-    CWaitCursorScope wait(m_workspace.GetHost());
-    m_workspace.ClearSelection();
-    m_workspace.GetUndoStack().Undo();
-    m_frame.RedrawAll();
+    RunUndoStep(false);
 }
 
 void CMainFrameCommands::OnRedo(int) {
+    RunUndoStep(true);
+}
+
+void CMainFrameCommands::RunUndoStep(bool redo) {
     CLock<CBoolLocker> busy(m_busy);
     CWaitCursorScope wait(m_workspace.GetHost());
     m_workspace.ClearSelection();
-    m_workspace.GetUndoStack().Redo();
+    if (redo)
+        m_workspace.GetUndoStack().Redo();
+    else
+        m_workspace.GetUndoStack().Undo();
     m_frame.RedrawAll();
 }
 

@@ -151,6 +151,8 @@ private:
     void OnRename(int);
     void OnUndo(int);
     void OnRedo(int);
+    // Undo or redo with the station busy and the selection cleared first.
+    void RunUndoStep(bool redo);
     void OnCutCopy(int command);
     void OnNextScale(int);
     void OnZoom(int command);
