@@ -1,32 +1,32 @@
 #include "shell/CommandHelpers.h"
 
 #include "platform/veltobj/Exception.h"
-#include "shell/CommandIds.h"
+#include "resources/windows/CommandIds.h"
 #include "workspace/WorkspaceItem.h"
 
 int ExportTypeToCommand(TExportType type) {
     switch (type) {
     case etFolder:
-        return Command::ExportToFolder;
+        return Resources::ID_PL_EXPORT_TO_FOLDER;
     case etFTP:
-        return Command::ExportToFtp;
+        return Resources::ID_PL_EXPORT_TO_FTP;
     case etHL:
-        return Command::ExportToHollinder;
+        return Resources::ID_PL_EXPORT_TO_HOLLINDER;
     case etGW:
-        return Command::ExportToGlyphwork;
+        return Resources::ID_PL_EXPORT_TO_GLYPHWORK;
     }
     VOBJ_INTERNAL_ERROR();
 }
 
 TExportType CommandToExportType(int command) {
     switch (command) {
-    case Command::ExportToFolder:
+    case Resources::ID_PL_EXPORT_TO_FOLDER:
         return etFolder;
-    case Command::ExportToFtp:
+    case Resources::ID_PL_EXPORT_TO_FTP:
         return etFTP;
-    case Command::ExportToHollinder:
+    case Resources::ID_PL_EXPORT_TO_HOLLINDER:
         return etHL;
-    case Command::ExportToGlyphwork:
+    case Resources::ID_PL_EXPORT_TO_GLYPHWORK:
         return etGW;
     }
     VOBJ_INTERNAL_ERROR();
@@ -34,27 +34,27 @@ TExportType CommandToExportType(int command) {
 
 TThumbnailScale ZoomCommandToScale(int command) {
     switch (command) {
-    case Command::ScaleTiny:
+    case Resources::ID_PL_SCALE_TINY:
         return tsTiny;
-    case Command::ScaleSmall:
+    case Resources::ID_PL_SCALE_SMALL:
         return tsSmall;
-    case Command::ScaleMedium:
+    case Resources::ID_PL_SCALE_MEDIUM:
         return tsMedium;
-    case Command::ScaleLarge:
+    case Resources::ID_PL_SCALE_LARGE:
         return tsLarge;
-    case Command::ScaleSingle:
+    case Resources::ID_PL_SCALE_SINGLE:
         return tsSingle;
-    case Command::ScaleZoom:
+    case Resources::ID_PL_SCALE_ZOOM:
         return tsZoom;
     }
     VOBJ_INTERNAL_ERROR();
 }
 
 TPageOperation PageCommandToOperation(int command) {
-    if (command >= Command::PageOperationFirst && command < Command::CropTool)
-        return static_cast<TPageOperation>(command - Command::PageOperationFirst);
-    if (command > Command::CropTool && command <= Command::PageOperationLast)
-        return static_cast<TPageOperation>(command - Command::PageOperationFirst - 1);
+    if (command >= Resources::ID_PL_ROTATE_CLOCKWISE && command < Resources::ID_PL_CROP_TOOL)
+        return static_cast<TPageOperation>(command - Resources::ID_PL_ROTATE_CLOCKWISE);
+    if (command > Resources::ID_PL_CROP_TOOL && command <= Resources::ID_PL_DESPECKLE)
+        return static_cast<TPageOperation>(command - Resources::ID_PL_ROTATE_CLOCKWISE - 1);
     VOBJ_INTERNAL_ERROR();
 }
 

@@ -2,10 +2,10 @@
 // They only read; GetState turns anything they raise into "not now".
 #include "shell/MainFrameCommands.h"
 
+#include "resources/windows/CommandIds.h"
 #include "server/ServerSettings.h"
 #include "shell/CommandFrame.h"
 #include "shell/CommandHelpers.h"
-#include "shell/CommandIds.h"
 #include "shell/ExportDriver.h"
 #include "shell/ScanSupportLink.h"
 #include "shell/ShellSettings.h"
@@ -105,8 +105,9 @@ CCommandState CMainFrameCommands::ScanWithSourceChoiceRule(int) {
 }
 
 CCommandState CMainFrameCommands::InsertScanRule(int command) {
-    const bool selection = command == Command::InsertScan ? m_workspace.GetSelectedCount() == 1
-                                                          : IsSelectionOf(ikPage);
+    const bool selection = command == Resources::ID_PL_INSERT_SCAN
+                               ? m_workspace.GetSelectedCount() == 1
+                               : IsSelectionOf(ikPage);
     return Enabled(!IsScanRunning() && selection && PassesBatchTypesGate());
 }
 
@@ -133,7 +134,8 @@ bool CMainFrameCommands::IsExportCommandEnabled(int command) {
 CCommandState CMainFrameCommands::ExportToRule(int command) {
     const CBatch* batch = m_workspace.GetCurrentBatch();
     if (batch && batch->GetCaptureServerTaskID() != -1)
-        return Enabled(command == Command::ExportToHollinder && batch->GetPageCount() > 0);
+        return Enabled(command == Resources::ID_PL_EXPORT_TO_HOLLINDER &&
+                       batch->GetPageCount() > 0);
     return Enabled(IsExportCommandEnabled(command));
 }
 

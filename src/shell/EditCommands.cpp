@@ -10,6 +10,7 @@
 #include "platform/veltobj/Message.h"
 #include "platform/veltobj/Warning.h"
 #include "resources/messages/shell.h"
+#include "resources/messages/windows.h"
 #include "resources/messages/workspace.h"
 #include "shell/CommandFrame.h"
 #include "shell/CommandHelpers.h"

@@ -8,11 +8,11 @@
 #include "platform/veltobj/Message.h"
 #include "resources/messages/shell.h"
 #include "resources/messages/workspace.h"
+#include "resources/windows/CommandIds.h"
 #include "server/ServerSettings.h"
 #include "shell/CaptureServerQueries.h"
 #include "shell/CommandFrame.h"
 #include "shell/CommandHelpers.h"
-#include "shell/CommandIds.h"
 #include "shell/ExportDriver.h"
 #include "shell/ShellSettings.h"
 #include "shell/StationStartup.h"
@@ -239,7 +239,7 @@ void CMainFrameCommands::OnExport(int) {
     const CBatchType* destination = GetDestinationBatchType();
     VOBJ_VERIFY(destination != nullptr);
     const int command = ExportTypeToCommand(destination->ExportType);
-    if (command == Command::ExportToHollinder)
+    if (command == Resources::ID_PL_EXPORT_TO_HOLLINDER)
         OnExportToHollinder(command);
     else
         OnExportTo(command);

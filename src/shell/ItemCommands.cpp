@@ -4,9 +4,9 @@
 
 #include "foundation/PtrOwner.h"
 #include "platform/veltobj/Exception.h"
+#include "resources/windows/CommandIds.h"
 #include "shell/CommandFrame.h"
 #include "shell/CommandHelpers.h"
-#include "shell/CommandIds.h"
 #include "shell/ShellSettings.h"
 #include "workspace/Batch.h"
 #include "workspace/Page.h"
@@ -77,7 +77,7 @@ void CMainFrameCommands::OnCutCopy(int command) {
     // Whatever another program left there goes; the station hears when
     // someone takes the clipboard from it.
     m_frame.TakeSystemClipboard();
-    if (command == Command::Cut)
+    if (command == Resources::ID_EDIT_CUT)
         m_workspace.CutItems();
     else
         m_workspace.CopyItems();
@@ -96,7 +96,7 @@ void CMainFrameCommands::OnNextScale(int) {
 
 void CMainFrameCommands::OnZoom(int command) {
     if (m_frame.HasPageView())
-        m_frame.Zoom(command == Command::ZoomIn);
+        m_frame.Zoom(command == Resources::ID_PL_ZOOM_IN);
 }
 
 void CMainFrameCommands::OnSetScale(int command) {

@@ -6,8 +6,8 @@
 #include "platform/veltobj/Warning.h"
 #include "resources/messages/shell.h"
 #include "resources/messages/workspace.h"
+#include "resources/windows/CommandIds.h"
 #include "shell/CommandFrame.h"
-#include "shell/CommandIds.h"
 #include "shell/ScanSupportLink.h"
 #include "workspace/Batch.h"
 #include "workspace/BatchType.h"
@@ -47,7 +47,7 @@ void CMainFrameCommands::OnScan(int command) {
     GetScanSupport();
     CBatchType* type = GetCurrentBatchType();
     VOBJ_VERIFY(type != nullptr);
-    if (command == Command::ScanWithSourceChoice) {
+    if (command == Resources::ID_PL_SCAN_WITH_SOURCE_CHOICE) {
         if (!m_frame.SelectScanSource(type->ScanSourceOptions, {}))
             return;
     } else if (!AskForMissingSource(*type)) {
@@ -62,7 +62,7 @@ void CMainFrameCommands::OnInsertScan(int command) {
     const CBatch* batch = m_workspace.GetCurrentBatch();
     if (batch && batch->GetExportStage() == esProcess)
         VObj::GenerateCheck(ERR_PL_MODIFY_EXPORTING_BATCH);
-    const int mode = command == Command::InsertScan ? 1 : 2;
+    const int mode = command == Resources::ID_PL_INSERT_SCAN ? 1 : 2;
     CBatchType* type = GetCurrentBatchType();
     VOBJ_VERIFY(type != nullptr);
     if (!AskForMissingSource(*type))

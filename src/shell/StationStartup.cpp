@@ -8,6 +8,7 @@
 #include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/Message.h"
 #include "resources/messages/shell.h"
+#include "resources/messages/windows.h"
 #include "shell/InstanceLock.h"
 #include "workspace/BatchTypesFile.h"
 #include "workspace/Workspace.h"

@@ -84,7 +84,7 @@ protected:
         case stToolActive:
             Select(*first);
             if (state == stToolActive)
-                Frame.Tool = Command::CropTool;
+                Frame.Tool = Resources::ID_PL_CROP_TOOL;
             break;
         case stLastPage:
             Select(*B->GetLastPage());
@@ -137,102 +137,102 @@ TEST_P(CommandRulesTest, GetState_InState_AnswersTheRule) {
 
 // clang-format off
 const CRuleCase RuleCases[] = {
-    {stNothing, Command::NewBatch, true},
-    {stLocked, Command::NewBatch, false},
-    {stLockedOwnFolder, Command::NewBatch, true},
-    {stBatch, Command::ImportImages, true},
-    {stScanRunning, Command::ImportImages, false},
-    {stTwoPages, Command::ImportImages, false},
-    {stTwoPages, Command::RegroupPages, true},
-    {stAllPagesOfDocument, Command::RegroupPages, false},
-    {stDocument, Command::RegroupPages, false},
-    {stDocument, Command::RegroupDocuments, true},
-    {stTwoPages, Command::RegroupDocuments, false},
-    {stNothing, Command::Delete, false},
-    {stTwoPages, Command::Delete, true},
-    {stBatch, Command::BatchTypes, true},
-    {stScanRunning, Command::BatchTypes, false},
-    {stBatch, Command::BatchTypeProperties, false},
-    {stLockedOwnFolder, Command::BatchTypeProperties, true},
-    {stBatch, Command::BatchTypeFilter, false},
-    {stLockedOwnFolder, Command::BatchTypeFilter, true},
-    {stBatch, Command::RescanTask, false},
-    {stRescanServer, Command::RescanTask, true},
-    {stBatch, Command::Scan, true},
-    {stScanRunning, Command::Scan, false},
-    {stLocked, Command::Scan, false},
-    {stBatch, Command::ScanWithSourceChoice, true},
-    {stLockedOwnFolder, Command::ScanWithSourceChoice, false},
-    {stBatch, Command::InsertScan, true},
-    {stTwoPages, Command::InsertScan, false},
-    {stTwoPages, Command::ScanForSelectedPages, true},
-    {stBatch, Command::ScanForSelectedPages, false},
-    {stBatch, Command::StopScanning, false},
-    {stScanRunning, Command::StopScanning, true},
-    {stBatch, Command::ExportOptions, true},
-    {stLockedOwnFolder, Command::ExportOptions, false},
-    {stBatch, Command::ExportToFolder, true},
-    {stNothing, Command::ExportToFolder, false},
-    {stLocked, Command::ExportToFolder, false},
-    {stLockedOwnFolder, Command::ExportToFolder, true},
-    {stLockedOwnFolder, Command::ExportToFtp, false},
-    {stLockedOwnFolder, Command::ExportToHollinder, false},
-    {stLockedOwnFolder, Command::Export, true},
-    {stBatch, Command::ExportToFtp, true},
-    {stTaskBatch, Command::ExportToHollinder, true},
-    {stTaskBatch, Command::ExportToFolder, false},
-    {stTaskBatch, Command::Export, true},
-    {stBatch, Command::Export, true},
-    {stNothing, Command::Export, false},
-    {stExporting, Command::CancelExport, true},
-    {stBatch, Command::CancelExport, false},
-    {stPartly, Command::SendBatch, true},
-    {stBatch, Command::SendBatch, false},
-    {stBatch, Command::RemoveEmptyPages, true},
-    {stNothing, Command::SeparateDocuments, false},
-    {stLocked, Command::SeparateDocuments, false},
-    {stNothing, Command::Options, true},
-    {stNothing, Command::BatchList, true, true},
-    {stNothing, Command::ScanExportToolBar, true, true},
-    {stNothing, Command::PageViewToolBar, true, false},
-    {stNothing, Command::StatusBar, true, true},
-    {stBatch, Command::ZoomIn, true},
-    {stBatch, Command::ZoomOut, true},
-    {stTinyScale, Command::ZoomOut, false},
-    {stTinyScale, Command::ZoomIn, true},
-    {stBatch, Command::ScaleSmall, true, true},
-    {stBatch, Command::ScaleTiny, true, false},
-    {stTinyScale, Command::ScaleTiny, true, true},
-    {stNothing, Command::PreviousPage, false},
-    {stBatch, Command::PreviousPage, true},
-    {stFirstPage, Command::PreviousPage, false},
-    {stFirstPage, Command::NextPage, true},
-    {stLastPage, Command::NextPage, false},
-    {stTwoPages, Command::NextPage, true},
-    {stNothing, Command::SelectAll, false},
-    {stTwoPages, Command::SelectAll, true},
-    {stBatch, Command::CollapseAll, false},
-    {stTwoPages, Command::PageOperationFirst, true},
-    {stTwoPages, Command::PageOperationLast, true},
-    {stDocument, Command::PageOperationFirst, false},
-    {stTwoPages, Command::ChangeResolution, true},
-    {stDocument, Command::ChangeResolution, false},
-    {stTwoPages, Command::CropTool, false},
-    {stFirstPage, Command::CropTool, true},
-    {stToolActive, Command::CropTool, true, true},
-    {stToolActive, Command::EraseTool, true, false},
-    {stBatch, Command::Properties, true},
-    {stTwoPages, Command::Properties, false},
-    {stBatch, Command::Rename, false},
-    {stBatch, Command::Undo, true},
-    {stBatch, Command::Redo, false},
-    {stTwoPages, Command::Cut, true},
-    {stDocument, Command::Copy, true},
-    {stBatch, Command::Copy, false},
-    {stBatch, Command::Paste, false},
-    {stClipboardFiles, Command::Paste, true},
-    {stCopiedDocsOnPage, Command::Paste, false},
-    {stCopiedDocsOnBatch, Command::Paste, true},
+    {stNothing, Resources::ID_PL_NEW_BATCH, true},
+    {stLocked, Resources::ID_PL_NEW_BATCH, false},
+    {stLockedOwnFolder, Resources::ID_PL_NEW_BATCH, true},
+    {stBatch, Resources::ID_PL_IMPORT_IMAGES, true},
+    {stScanRunning, Resources::ID_PL_IMPORT_IMAGES, false},
+    {stTwoPages, Resources::ID_PL_IMPORT_IMAGES, false},
+    {stTwoPages, Resources::ID_PL_REGROUP_PAGES, true},
+    {stAllPagesOfDocument, Resources::ID_PL_REGROUP_PAGES, false},
+    {stDocument, Resources::ID_PL_REGROUP_PAGES, false},
+    {stDocument, Resources::ID_PL_REGROUP_DOCUMENTS, true},
+    {stTwoPages, Resources::ID_PL_REGROUP_DOCUMENTS, false},
+    {stNothing, Resources::ID_EDIT_CLEAR, false},
+    {stTwoPages, Resources::ID_EDIT_CLEAR, true},
+    {stBatch, Resources::ID_PL_BATCH_TYPES, true},
+    {stScanRunning, Resources::ID_PL_BATCH_TYPES, false},
+    {stBatch, Resources::ID_PL_BATCH_TYPE_PROPERTIES, false},
+    {stLockedOwnFolder, Resources::ID_PL_BATCH_TYPE_PROPERTIES, true},
+    {stBatch, Resources::ID_PL_BATCH_TYPE_FILTER, false},
+    {stLockedOwnFolder, Resources::ID_PL_BATCH_TYPE_FILTER, true},
+    {stBatch, Resources::ID_PL_RESCAN_TASK, false},
+    {stRescanServer, Resources::ID_PL_RESCAN_TASK, true},
+    {stBatch, Resources::ID_PL_SCAN, true},
+    {stScanRunning, Resources::ID_PL_SCAN, false},
+    {stLocked, Resources::ID_PL_SCAN, false},
+    {stBatch, Resources::ID_PL_SCAN_WITH_SOURCE_CHOICE, true},
+    {stLockedOwnFolder, Resources::ID_PL_SCAN_WITH_SOURCE_CHOICE, false},
+    {stBatch, Resources::ID_PL_INSERT_SCAN, true},
+    {stTwoPages, Resources::ID_PL_INSERT_SCAN, false},
+    {stTwoPages, Resources::ID_PL_SCAN_SELECTED_PAGES, true},
+    {stBatch, Resources::ID_PL_SCAN_SELECTED_PAGES, false},
+    {stBatch, Resources::ID_PL_STOP_SCANNING, false},
+    {stScanRunning, Resources::ID_PL_STOP_SCANNING, true},
+    {stBatch, Resources::ID_PL_EXPORT_OPTIONS, true},
+    {stLockedOwnFolder, Resources::ID_PL_EXPORT_OPTIONS, false},
+    {stBatch, Resources::ID_PL_EXPORT_TO_FOLDER, true},
+    {stNothing, Resources::ID_PL_EXPORT_TO_FOLDER, false},
+    {stLocked, Resources::ID_PL_EXPORT_TO_FOLDER, false},
+    {stLockedOwnFolder, Resources::ID_PL_EXPORT_TO_FOLDER, true},
+    {stLockedOwnFolder, Resources::ID_PL_EXPORT_TO_FTP, false},
+    {stLockedOwnFolder, Resources::ID_PL_EXPORT_TO_HOLLINDER, false},
+    {stLockedOwnFolder, Resources::ID_PL_EXPORT, true},
+    {stBatch, Resources::ID_PL_EXPORT_TO_FTP, true},
+    {stTaskBatch, Resources::ID_PL_EXPORT_TO_HOLLINDER, true},
+    {stTaskBatch, Resources::ID_PL_EXPORT_TO_FOLDER, false},
+    {stTaskBatch, Resources::ID_PL_EXPORT, true},
+    {stBatch, Resources::ID_PL_EXPORT, true},
+    {stNothing, Resources::ID_PL_EXPORT, false},
+    {stExporting, Resources::ID_PL_CANCEL_EXPORT, true},
+    {stBatch, Resources::ID_PL_CANCEL_EXPORT, false},
+    {stPartly, Resources::ID_PL_SEND_BATCH, true},
+    {stBatch, Resources::ID_PL_SEND_BATCH, false},
+    {stBatch, Resources::ID_PL_REMOVE_EMPTY_PAGES, true},
+    {stNothing, Resources::ID_PL_SEPARATE_DOCUMENTS, false},
+    {stLocked, Resources::ID_PL_SEPARATE_DOCUMENTS, false},
+    {stNothing, Resources::ID_PL_OPTIONS, true},
+    {stNothing, Resources::ID_PL_BATCH_LIST, true, true},
+    {stNothing, Resources::ID_PL_SCAN_EXPORT_TOOLBAR, true, true},
+    {stNothing, Resources::ID_PL_PAGE_VIEW_TOOLBAR, true, false},
+    {stNothing, Resources::ID_PL_STATUS_BAR, true, true},
+    {stBatch, Resources::ID_PL_ZOOM_IN, true},
+    {stBatch, Resources::ID_PL_ZOOM_OUT, true},
+    {stTinyScale, Resources::ID_PL_ZOOM_OUT, false},
+    {stTinyScale, Resources::ID_PL_ZOOM_IN, true},
+    {stBatch, Resources::ID_PL_SCALE_SMALL, true, true},
+    {stBatch, Resources::ID_PL_SCALE_TINY, true, false},
+    {stTinyScale, Resources::ID_PL_SCALE_TINY, true, true},
+    {stNothing, Resources::ID_PL_PREVIOUS_PAGE, false},
+    {stBatch, Resources::ID_PL_PREVIOUS_PAGE, true},
+    {stFirstPage, Resources::ID_PL_PREVIOUS_PAGE, false},
+    {stFirstPage, Resources::ID_PL_NEXT_PAGE, true},
+    {stLastPage, Resources::ID_PL_NEXT_PAGE, false},
+    {stTwoPages, Resources::ID_PL_NEXT_PAGE, true},
+    {stNothing, Resources::ID_EDIT_SELECT_ALL, false},
+    {stTwoPages, Resources::ID_EDIT_SELECT_ALL, true},
+    {stBatch, Resources::ID_PL_COLLAPSE_ALL, false},
+    {stTwoPages, Resources::ID_PL_ROTATE_CLOCKWISE, true},
+    {stTwoPages, Resources::ID_PL_DESPECKLE, true},
+    {stDocument, Resources::ID_PL_ROTATE_CLOCKWISE, false},
+    {stTwoPages, Resources::ID_PL_CHANGE_RESOLUTION, true},
+    {stDocument, Resources::ID_PL_CHANGE_RESOLUTION, false},
+    {stTwoPages, Resources::ID_PL_CROP_TOOL, false},
+    {stFirstPage, Resources::ID_PL_CROP_TOOL, true},
+    {stToolActive, Resources::ID_PL_CROP_TOOL, true, true},
+    {stToolActive, Resources::ID_PL_ERASE_TOOL, true, false},
+    {stBatch, Resources::ID_PL_PROPERTIES, true},
+    {stTwoPages, Resources::ID_PL_PROPERTIES, false},
+    {stBatch, Resources::ID_PL_RENAME, false},
+    {stBatch, Resources::ID_EDIT_UNDO, true},
+    {stBatch, Resources::ID_EDIT_REDO, false},
+    {stTwoPages, Resources::ID_EDIT_CUT, true},
+    {stDocument, Resources::ID_EDIT_COPY, true},
+    {stBatch, Resources::ID_EDIT_COPY, false},
+    {stBatch, Resources::ID_EDIT_PASTE, false},
+    {stClipboardFiles, Resources::ID_EDIT_PASTE, true},
+    {stCopiedDocsOnPage, Resources::ID_EDIT_PASTE, false},
+    {stCopiedDocsOnBatch, Resources::ID_EDIT_PASTE, true},
 };
 // clang-format on
 
@@ -248,9 +248,10 @@ class CommandTableTest : public CCommandsFixture {};
 TEST_F(CommandTableTest, SharedRules_AnswerAlike) {
     CDocument& document = DocumentWithPages("D", 2);
     const std::vector<std::vector<int>> groups = {
-        {40044, 40045, 40046, 40047, 40048, 40050, 40051, 40052, 40053, Command::ChangeResolution},
-        {Command::RemoveEmptyPages, Command::SeparateDocuments},
-        {Command::Cut, Command::Copy},
+        {40044, 40045, 40046, 40047, 40048, 40050, 40051, 40052, 40053,
+         Resources::ID_PL_CHANGE_RESOLUTION},
+        {Resources::ID_PL_REMOVE_EMPTY_PAGES, Resources::ID_PL_SEPARATE_DOCUMENTS},
+        {Resources::ID_EDIT_CUT, Resources::ID_EDIT_COPY},
     };
     for (CWorkspaceItem* selected :
          {static_cast<CWorkspaceItem*>(B), static_cast<CWorkspaceItem*>(&document),
@@ -260,20 +261,20 @@ TEST_F(CommandTableTest, SharedRules_AnswerAlike) {
             for (int command : group)
                 EXPECT_EQ(State(command), State(group[0])) << command;
     }
-    EXPECT_FALSE(CMainFrameCommands::Handles(Command::Exit));
-    EXPECT_EQ(State(Command::Exit), CCommandState());
+    EXPECT_FALSE(CMainFrameCommands::Handles(Resources::ID_PL_EXIT));
+    EXPECT_EQ(State(Resources::ID_PL_EXIT), CCommandState());
 }
 
 // A command chosen on a state that has changed since is dropped, never
 // run into a broken invariant.
 TEST_F(CommandTableTest, Run_OnStaleState_DropsTheCommand) {
-    const int commands[] = {Command::RegroupPages, Command::RegroupDocuments,
-                            Command::CancelExport, Command::SendBatch,
-                            Command::Undo,         Command::Redo,
-                            Command::Paste,        Command::PageOperationFirst,
-                            Command::SelectAll,    Command::StopScanning,
-                            Command::CropTool,     Command::Properties,
-                            Command::NextPage,     Command::ExportToFolder};
+    const int commands[] = {Resources::ID_PL_REGROUP_PAGES, Resources::ID_PL_REGROUP_DOCUMENTS,
+                            Resources::ID_PL_CANCEL_EXPORT, Resources::ID_PL_SEND_BATCH,
+                            Resources::ID_EDIT_UNDO,        Resources::ID_EDIT_REDO,
+                            Resources::ID_EDIT_PASTE,       Resources::ID_PL_ROTATE_CLOCKWISE,
+                            Resources::ID_EDIT_SELECT_ALL,  Resources::ID_PL_STOP_SCANNING,
+                            Resources::ID_PL_CROP_TOOL,     Resources::ID_PL_PROPERTIES,
+                            Resources::ID_PL_NEXT_PAGE,     Resources::ID_PL_EXPORT_TO_FOLDER};
     Ws().GetUndoStack().Clear();
     Ws().ClearSelection();
     Ws().SetCurrentBatch(nullptr);
@@ -289,13 +290,13 @@ TEST_F(CommandTableTest, InStationExport_DisablesExportAndItsBatchProperties) {
     Select(*B);
     std::vector<bool> during;
     Runs.Script = [&](ShellFakes::CRunCall&) {
-        during = {IsEnabled(Command::ExportToFolder), IsEnabled(Command::Export),
-                  IsEnabled(Command::Properties)};
+        during = {IsEnabled(Resources::ID_PL_EXPORT_TO_FOLDER), IsEnabled(Resources::ID_PL_EXPORT),
+                  IsEnabled(Resources::ID_PL_PROPERTIES)};
         return true;
     };
     Driver->ExportBatch(*B, {});
     EXPECT_EQ(during, (std::vector<bool>{false, false, false}));
-    EXPECT_TRUE(IsEnabled(Command::Properties));
+    EXPECT_TRUE(IsEnabled(Resources::ID_PL_PROPERTIES));
 }
 
 TEST_F(CommandTableTest, Helpers_MapCommands) {
@@ -303,9 +304,9 @@ TEST_F(CommandTableTest, Helpers_MapCommands) {
     EXPECT_EQ(PageCommandToOperation(40048), poFlip);
     EXPECT_EQ(PageCommandToOperation(40050), poInvert);
     EXPECT_EQ(PageCommandToOperation(40053), poDespeckle);
-    EXPECT_THROW(PageCommandToOperation(Command::CropTool), VObj::CInternalError);
-    EXPECT_EQ(ZoomCommandToScale(Command::ScaleZoom), tsZoom);
-    EXPECT_EQ(ZoomCommandToScale(Command::ScaleTiny), tsTiny);
+    EXPECT_THROW(PageCommandToOperation(Resources::ID_PL_CROP_TOOL), VObj::CInternalError);
+    EXPECT_EQ(ZoomCommandToScale(Resources::ID_PL_SCALE_ZOOM), tsZoom);
+    EXPECT_EQ(ZoomCommandToScale(Resources::ID_PL_SCALE_TINY), tsTiny);
     for (TExportType type : {etFolder, etFTP, etHL, etGW})
         EXPECT_EQ(CommandToExportType(ExportTypeToCommand(type)), type);
 }

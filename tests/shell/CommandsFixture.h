@@ -1,9 +1,9 @@
 #pragma once
 
 #include "intake/PageProcessCallback.h"
+#include "resources/windows/CommandIds.h"
 #include "shell/CaptureServerQueries.h"
 #include "shell/CommandFrame.h"
-#include "shell/CommandIds.h"
 #include "shell/MainFrameCommands.h"
 #include "shell/ScanSupportLink.h"
 #include "shell/ShellFakes.h"
@@ -33,7 +33,9 @@ public:
     bool IsBatchTypeFilterOn() override { return FilterOn; }
     bool HasPageView() override { return PageView; }
     int GetPageViewTool() override { return Tool; }
-    bool IsBandVisible(int command) override { return command != Command::PageViewToolBar; }
+    bool IsBandVisible(int command) override {
+        return command != Resources::ID_PL_PAGE_VIEW_TOOLBAR;
+    }
     bool SystemClipboardHasFiles() override { return !ClipboardFiles.IsEmpty(); }
     bool IsShiftDown() override { return Shift; }
     bool IsModalWindowOpen() override { return ModalOpen; }

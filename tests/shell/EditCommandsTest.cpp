@@ -71,7 +71,7 @@ protected:
             add = true;
         }
     }
-    void Undo() { ASSERT_TRUE(Commands->Run(Command::Undo)); }
+    void Undo() { ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_UNDO)); }
 
     std::map<int32_t, int> Numbers;
     std::set<std::string> Names;
@@ -92,7 +92,7 @@ TEST_F(EditCommandsTest, RegroupPages_MakesDocumentsAroundTheSelection) {
     NumberPages();
     for (const CCase& c : cases) {
         SelectPages(c.Selected);
-        ASSERT_TRUE(Commands->Run(Command::RegroupPages));
+        ASSERT_TRUE(Commands->Run(Resources::ID_PL_REGROUP_PAGES));
         EXPECT_EQ(Shape(), c.Shape);
         Undo();
         EXPECT_EQ(Shape(), "D[1 2 3 4] 5");
@@ -104,7 +104,7 @@ TEST_F(EditCommandsTest, RegroupDocuments_LeavesThePagesInPlace) {
     DocumentWithPages("D", 3);
     NumberPages();
     Select(*B->GetLastDocument());
-    ASSERT_TRUE(Commands->Run(Command::RegroupDocuments));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_REGROUP_DOCUMENTS));
     EXPECT_EQ(Shape(), "A[1] 2 3 4");
     Undo();
     EXPECT_EQ(Shape(), "A[1] D[2 3 4]");
@@ -116,18 +116,18 @@ TEST_F(EditCommandsTest, Delete_AsksAndTakesEmptiedDocumentsAlong) {
     NumberPages();
     SelectPages({1, 2});
     Warnings.Answer = Trellis::idNo;
-    ASSERT_TRUE(Commands->Run(Command::Delete));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_CLEAR));
     EXPECT_EQ(Shape(), "A[1 2] D[3]");
     EXPECT_EQ(Warnings.MessageBoxes.size(), 1u);
 
     Warnings.Answer = Trellis::idYes;
-    ASSERT_TRUE(Commands->Run(Command::Delete));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_CLEAR));
     EXPECT_EQ(Shape(), "D[3]");
     Undo();
     EXPECT_EQ(Shape(), "A[1 2] D[3]");
 
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::Delete));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_CLEAR));
     EXPECT_EQ(Ws().GetFirstBatch(), nullptr);
 }
 
@@ -138,14 +138,14 @@ TEST_F(EditCommandsTest, LockedItems_AreRefusedBeforeAnythingChanges) {
     Page(2).Lock();
     Warnings.Answer = Trellis::idYes;
     const int undoSteps = Ws().GetUndoStack().GetUndoCount();
-    for (int command : {Command::Delete, Command::RegroupPages}) {
+    for (int command : {Resources::ID_EDIT_CLEAR, Resources::ID_PL_REGROUP_PAGES}) {
         SelectPages({2});
         EXPECT_CHECK_ERROR(Commands->Run(command), ERR_PL_REMOVING_LOCKED_ITEMS);
     }
     SelectPages({2});
-    ASSERT_TRUE(Commands->Run(Command::Cut));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_CUT));
     Select(Page(3));
-    EXPECT_CHECK_ERROR(Commands->Run(Command::Paste), ERR_PL_REMOVING_LOCKED_ITEMS);
+    EXPECT_CHECK_ERROR(Commands->Run(Resources::ID_EDIT_PASTE), ERR_PL_REMOVING_LOCKED_ITEMS);
     EXPECT_EQ(Shape(), "A[1 2] D[3]");
     EXPECT_EQ(Ws().GetUndoStack().GetUndoCount(), undoSteps);
     EXPECT_TRUE(Warnings.MessageBoxes.empty());
@@ -157,8 +157,8 @@ TEST_F(EditCommandsTest, ExportingBatch_RefusesChanges) {
     NumberPages();
     SelectPages({1});
     B->SetExportStage(esProcess);
-    for (int command : {Command::PageOperationFirst, Command::Delete, Command::RegroupPages,
-                        Command::ChangeResolution})
+    for (int command : {Resources::ID_PL_ROTATE_CLOCKWISE, Resources::ID_EDIT_CLEAR,
+                        Resources::ID_PL_REGROUP_PAGES, Resources::ID_PL_CHANGE_RESOLUTION})
         EXPECT_CHECK_ERROR(Commands->Run(command), ERR_PL_MODIFY_EXPORTING_BATCH);
     B->SetExportStage(esBefore);
 }
@@ -184,7 +184,7 @@ TEST_F(EditCommandsTest, SeparateDocuments_BySeparationType) {
         DefaultType().SeparationOptions.DocSeparationType = c.Type;
         DefaultType().SeparationOptions.PagesInDocCount = c.Count;
         Select(*B);
-        ASSERT_TRUE(Commands->Run(Command::SeparateDocuments));
+        ASSERT_TRUE(Commands->Run(Resources::ID_PL_SEPARATE_DOCUMENTS));
         EXPECT_EQ(Shape(), c.Shape);
         Undo();
         EXPECT_EQ(Shape(), "A[1 2] 3 D[4 5]");
@@ -201,10 +201,10 @@ TEST_F(EditCommandsTest, RemoveEmptyPages_TakesOnlyTheEmptyOnes) {
     NumberPages();
     Frame.DialogAnswer = false;
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::RemoveEmptyPages));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_REMOVE_EMPTY_PAGES));
     EXPECT_EQ(Shape(), "A[1 2]");
     Frame.DialogAnswer = true;
-    ASSERT_TRUE(Commands->Run(Command::RemoveEmptyPages));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_REMOVE_EMPTY_PAGES));
     EXPECT_EQ(Shape(), "A[1]");
 }
 
@@ -217,7 +217,7 @@ TEST_F(EditCommandsTest, PageOperation_PutsEachFailureToTheOperator) {
         Owner.TakeEvents();
         Select(*B->GetFirstPage());
         Ws().SelectItem(B->GetLastPage(), true, true);
-        ASSERT_TRUE(Commands->Run(Command::PageOperationFirst));
+        ASSERT_TRUE(Commands->Run(Resources::ID_PL_ROTATE_CLOCKWISE));
         int asked = 0;
         for (const std::string& event : Owner.TakeEvents())
             asked += event.rfind("AskUser", 0) == 0;
@@ -233,7 +233,7 @@ TEST_F(EditCommandsTest, ChangeResolution_ProposesTheCommonOne) {
     NumberPages();
     SelectPages({1, 2});
     Frame.ChosenResolution = 150;
-    ASSERT_TRUE(Commands->Run(Command::ChangeResolution));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_CHANGE_RESOLUTION));
     EXPECT_EQ(Frame.ProposedResolution, 300);
     EXPECT_EQ(Nth(1).LoadImage()->GetInfo().XResolution, 150);
     EXPECT_EQ(Nth(2).LoadImage()->GetInfo().YResolution, 150);
@@ -241,7 +241,7 @@ TEST_F(EditCommandsTest, ChangeResolution_ProposesTheCommonOne) {
     Select(Nth(2));
     Select(Nth(3), true);
     Frame.DialogAnswer = false;
-    ASSERT_TRUE(Commands->Run(Command::ChangeResolution));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_CHANGE_RESOLUTION));
     EXPECT_EQ(Frame.ProposedResolution, -1);
     EXPECT_EQ(Nth(3).LoadImage()->GetInfo().XResolution, 200);
 }
@@ -260,12 +260,12 @@ TEST_F(EditCommandsTest, SelectAll_WidensStepByStep) {
         return text;
     };
     SelectPages({2});
-    ASSERT_TRUE(Commands->Run(Command::SelectAll));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_SELECT_ALL));
     EXPECT_EQ(selected(), "1 2 3");
-    ASSERT_TRUE(Commands->Run(Command::SelectAll));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_SELECT_ALL));
     EXPECT_EQ(selected(), "1 2 3 4");
     Select(*B->GetFirstDocument());
-    ASSERT_TRUE(Commands->Run(Command::SelectAll));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_SELECT_ALL));
     EXPECT_EQ(selected(), "A D");
 }
 
@@ -275,15 +275,15 @@ TEST_F(EditCommandsTest, PreviousAndNextPage_StopAtTheEnds) {
     NumberPages();
     auto selected = [this] { return PageName(*Ws().GetFirstSelectedItem()); };
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::NextPage));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_NEXT_PAGE));
     EXPECT_EQ(selected(), "1");
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::PreviousPage));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_PREVIOUS_PAGE));
     EXPECT_EQ(selected(), "3");
-    ASSERT_TRUE(Commands->Run(Command::PreviousPage));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_PREVIOUS_PAGE));
     EXPECT_EQ(selected(), "2");
     SelectPages({3});
-    EXPECT_FALSE(Commands->Run(Command::NextPage));
+    EXPECT_FALSE(Commands->Run(Resources::ID_PL_NEXT_PAGE));
     EXPECT_EQ(selected(), "3");
 }
 
@@ -293,19 +293,19 @@ TEST_F(EditCommandsTest, CutCopyPaste_MoveOrCopyItems) {
     NumberPages();
     // Cut pages go, and so does the document they emptied.
     SelectPages({1, 2});
-    ASSERT_TRUE(Commands->Run(Command::Cut));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_CUT));
     EXPECT_EQ(Frame.TakeLog(), std::vector<std::string>{"TakeClipboard"});
     Select(Page(3));
-    ASSERT_TRUE(Commands->Run(Command::Paste));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_PASTE));
     EXPECT_EQ(Shape(), "D[3 1 2]");
     Undo();
     EXPECT_EQ(Shape(), "A[1 2] D[3]");
 
     // Copied documents go after the selected batch's last item, as copies.
     Select(*B->GetLastDocument());
-    ASSERT_TRUE(Commands->Run(Command::Copy));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_COPY));
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::Paste));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_PASTE));
     EXPECT_EQ(B->GetDocumentCount(), 3);
     EXPECT_EQ(B->GetPageCount(), 4);
     Commands->OnDestroyClipboard();
@@ -322,13 +322,13 @@ TEST_F(EditCommandsTest, ImportAndPasteFiles_AddThemSortedAtTheTarget) {
     WriteImages(first, {Grey(40, 40)});
     Frame.ChosenFiles = {second, first};
     Select(*B->GetFirstDocument());
-    ASSERT_TRUE(Commands->Run(Command::ImportImages));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_IMPORT_IMAGES));
     ASSERT_EQ(B->GetPageCount(), 3);
     EXPECT_EQ(B->GetFirstPage()->LoadImage()->GetInfo().Width, 40);
 
     Frame.ClipboardFiles = {first};
     Select(*B->GetLastPage());
-    ASSERT_TRUE(Commands->Run(Command::Paste));
+    ASSERT_TRUE(Commands->Run(Resources::ID_EDIT_PASTE));
     EXPECT_EQ(B->GetPageCount(), 4);
     EXPECT_EQ(B->GetLastPage()->LoadImage()->GetInfo().Width, 40);
 }
@@ -343,20 +343,20 @@ TEST_F(EditCommandsTest, ViewCommands_ChangeTheScaleAndTheTool) {
                            CCase{tsSmall, false, tsMedium}, CCase{tsSmall, true, tsTiny}}) {
         Settings.ThumbnailScale = c.From;
         Frame.Shift = c.Shift;
-        ASSERT_TRUE(Commands->Run(Command::NextScale));
+        ASSERT_TRUE(Commands->Run(Resources::ID_PL_NEXT_SCALE));
         EXPECT_EQ(Settings.ThumbnailScale, c.To);
     }
-    ASSERT_TRUE(Commands->Run(Command::ScaleLarge));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SCALE_LARGE));
     EXPECT_EQ(Settings.ThumbnailScale, tsLarge);
 
     PageWith(Grey(20, 20));
     Select(*B->GetFirstPage());
-    ASSERT_TRUE(Commands->Run(Command::CropTool));
-    EXPECT_EQ(Frame.Tool, Command::CropTool);
-    ASSERT_TRUE(Commands->Run(Command::CropTool));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_CROP_TOOL));
+    EXPECT_EQ(Frame.Tool, Resources::ID_PL_CROP_TOOL);
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_CROP_TOOL));
     EXPECT_EQ(Frame.Tool, 0);
 
-    ASSERT_TRUE(Commands->Run(Command::StatusBar));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_STATUS_BAR));
     EXPECT_FALSE(Settings.ShowStatusBar);
     EXPECT_EQ(Frame.TakeLog().back(), "StatusBar off");
 }

@@ -39,7 +39,7 @@ protected:
 TEST_F(ExportCommandsTest, ExportTo_UsesTheDefaultTypesOptionsAndLeavesThemClean) {
     DefaultType().ExportOptions.FTPOptions.URL = u"ftp://host/in";
     AddCurrentType(u"Invoices");
-    ASSERT_TRUE(Commands->Run(Command::ExportToFtp));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_FTP));
 
     EXPECT_EQ(Frame.TakeLog(), std::vector<std::string>{"FtpOptions"});
     ASSERT_EQ(Runs.Calls.size(), 1u);
@@ -58,7 +58,7 @@ TEST_F(ExportCommandsTest, ExportTo_UsesTheDefaultTypesOptionsAndLeavesThemClean
     // The export command follows the last destination.
     Select(*B);
     B->SetExportStage(esBefore);
-    ASSERT_TRUE(Commands->Run(Command::Export));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT));
     EXPECT_EQ(Frame.TakeLog(), std::vector<std::string>{"FtpOptions"});
     EXPECT_EQ(Runs.Calls.size(), 2u);
 }
@@ -66,7 +66,7 @@ TEST_F(ExportCommandsTest, ExportTo_UsesTheDefaultTypesOptionsAndLeavesThemClean
 TEST_F(ExportCommandsTest, ExportTo_CancelledOptionsExportNothing) {
     Frame.DialogAnswer = false;
     const CFolderExportOptions before = DefaultType().ExportOptions.FolderOptions;
-    ASSERT_TRUE(Commands->Run(Command::ExportToFolder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_FOLDER));
     EXPECT_TRUE(Runs.Calls.empty());
     EXPECT_EQ(DefaultType().ExportOptions.FolderOptions, before);
     EXPECT_EQ(Ws().GetCurrentBatch(), B);
@@ -76,7 +76,7 @@ TEST_F(ExportCommandsTest, ExportTo_AsksForMissingRequiredParameters) {
     B->GetRegistrationParams().Add(Param(u"Department", u"", true));
     DefaultType().ExportOptions.FolderOptions.ShowBeforeExport = false;
     Frame.DialogAnswer = false;
-    ASSERT_TRUE(Commands->Run(Command::ExportToFolder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_FOLDER));
     EXPECT_TRUE(Runs.Calls.empty());
 
     Frame.RegParams = [](CRegistrationParams& params) {
@@ -84,7 +84,7 @@ TEST_F(ExportCommandsTest, ExportTo_AsksForMissingRequiredParameters) {
         return true;
     };
     const int steps = Ws().GetUndoStack().GetUndoCount();
-    ASSERT_TRUE(Commands->Run(Command::ExportToFolder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_FOLDER));
     ASSERT_EQ(Runs.Calls.size(), 1u);
     EXPECT_EQ(Names(Runs.Calls[0].FolderOptions.RegistrationParams),
               "Customer=42 Department=Sales");
@@ -100,7 +100,7 @@ TEST_F(ExportCommandsTest, ExportToHollinder_SendsTheServersParametersAndRestore
     part.RegistrationParameters.Add(Param(u"Old", u"1"));
     B->GetRegistrationParams().Add(Param(u"Extra", u"x"));
     Server.Properties = {{u"Department", false}, {u"Customer", true}};
-    ASSERT_TRUE(Commands->Run(Command::ExportToHollinder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_HOLLINDER));
 
     ASSERT_EQ(Runs.Calls.size(), 1u);
     EXPECT_EQ(Names(Runs.Calls[0].HLOptions.RegistrationParameters),
@@ -117,7 +117,7 @@ TEST_F(ExportCommandsTest, ExportToHollinder_WithoutBatchTypeKeepsOnlyTheNames) 
         params[0].Value = u"7";
         return true;
     };
-    ASSERT_TRUE(Commands->Run(Command::ExportToHollinder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_HOLLINDER));
     ASSERT_EQ(Runs.Calls.size(), 1u);
     EXPECT_EQ(Names(Runs.Calls[0].HLOptions.RegistrationParameters), "Customer=7");
     EXPECT_EQ(Names(part.RegistrationParameters), "Customer=");
@@ -130,7 +130,7 @@ TEST_F(ExportCommandsTest, ExportToHollinder_WithoutBatchTypeKeepsOnlyTheNames) 
         return false;
     };
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::ExportToHollinder));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_EXPORT_TO_HOLLINDER));
     EXPECT_EQ(Runs.Calls.size(), 1u);
     EXPECT_EQ(Names(part.RegistrationParameters), "Customer=");
     EXPECT_TRUE(part.BatchName.IsEmpty());
@@ -164,7 +164,7 @@ TEST_F(ExportCommandsTest, RescanTask_MakesANamedBatchOfTheTask) {
     std::vector<std::string> names;
     for (int32_t task : {5, 6, 7}) {
         Frame.RescanChoice.TaskId = task;
-        ASSERT_TRUE(Commands->Run(Command::RescanTask));
+        ASSERT_TRUE(Commands->Run(Resources::ID_PL_RESCAN_TASK));
         CBatch* batch = Ws().FindBatchByTaskID(task);
         ASSERT_NE(batch, nullptr);
         names.push_back(batch->GetName().ToUtf8());
@@ -178,19 +178,19 @@ TEST_F(ExportCommandsTest, RescanTask_MakesANamedBatchOfTheTask) {
     EXPECT_EQ(names, (std::vector<std::string>{base, base + " 1", base + " 2"}));
     // A task with a batch already makes that one current.
     Frame.RescanChoice.TaskId = 5;
-    ASSERT_TRUE(Commands->Run(Command::RescanTask));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_RESCAN_TASK));
     EXPECT_EQ(Ws().GetCurrentBatch()->GetName().ToUtf8(), base);
 }
 
 TEST_F(ExportCommandsTest, CancelAndSend_GoThroughTheDriver) {
     B->SetExportStage(esProcess);
     Select(*B);
-    ASSERT_TRUE(Commands->Run(Command::CancelExport));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_CANCEL_EXPORT));
     EXPECT_EQ(B->GetExportStage(), esBefore);
 
     B->AddPartlyExportTask(4, u"/out", {}, -1, {}, u"stopped", etFolder, {});
     B->SetExportStage(esPartlyExported);
-    ASSERT_TRUE(Commands->Run(Command::SendBatch));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SEND_BATCH));
     EXPECT_EQ(B->GetExportStage(), esComplete);
     EXPECT_EQ(Ws().GetCurrentBatch(), nullptr);
 }
@@ -200,10 +200,10 @@ TEST_F(ExportCommandsTest, BatchTypeProperties_AsksTheLockedTypesPassword) {
     Ws().GetBatchTypes().SetPassword(u"secret");
     Station.BatchTypesLocked = true;
     Frame.DialogAnswer = false;
-    ASSERT_TRUE(Commands->Run(Command::BatchTypeProperties));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_BATCH_TYPE_PROPERTIES));
     EXPECT_TRUE(Station.AreBatchTypesLocked());
     Frame.DialogAnswer = true;
-    ASSERT_TRUE(Commands->Run(Command::BatchTypeProperties));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_BATCH_TYPE_PROPERTIES));
     EXPECT_FALSE(Station.AreBatchTypesLocked());
     EXPECT_EQ(Ws().GetBatchTypesPassword(), u"secret");
     EXPECT_EQ(Frame.TakeLog(), std::vector<std::string>{"BatchTypeBand"});
@@ -224,9 +224,10 @@ protected:
 
 TEST_F(ScanCommandsTest, WithoutScanSupport_TheCommandsSaySo) {
     Commands->SetScanSupport(nullptr);
-    EXPECT_TRUE(IsEnabled(Command::Scan));
-    EXPECT_FALSE(IsEnabled(Command::StopScanning));
-    for (int command : {Command::Scan, Command::ScanWithSourceChoice, Command::InsertScan})
+    EXPECT_TRUE(IsEnabled(Resources::ID_PL_SCAN));
+    EXPECT_FALSE(IsEnabled(Resources::ID_PL_STOP_SCANNING));
+    for (int command : {Resources::ID_PL_SCAN, Resources::ID_PL_SCAN_WITH_SOURCE_CHOICE,
+                        Resources::ID_PL_INSERT_SCAN})
         EXPECT_CHECK_ERROR(Commands->Run(command), ERR_PL_SCAN_SUPPORT_MISSING);
     EXPECT_FALSE(Commands->ScanWithScanner(u"Flatbed"));
     ASSERT_EQ(Warnings.Warnings.size(), 1u);
@@ -236,31 +237,31 @@ TEST_F(ScanCommandsTest, WithoutScanSupport_TheCommandsSaySo) {
 TEST_F(ScanCommandsTest, Scan_AsksForAMissingFolderAndStartsInTheMode) {
     Type->ScanSourceOptions.SourceType = sstVirtualScan;
     Type->ScanSourceOptions.SourceName.Empty();
-    ASSERT_TRUE(Commands->Run(Command::Scan));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SCAN));
     EXPECT_EQ(Frame.TakeLog(), std::vector<std::string>{"SelectSource "});
     EXPECT_TRUE(Scan.Acquired.empty());
 
     Frame.SourceAnswer = u"/scans";
-    ASSERT_TRUE(Commands->Run(Command::Scan));
-    ASSERT_TRUE(Commands->Run(Command::InsertScan));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SCAN));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_INSERT_SCAN));
     Select(*B->GetFirstPage());
-    ASSERT_TRUE(Commands->Run(Command::ScanForSelectedPages));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SCAN_SELECTED_PAGES));
     EXPECT_EQ(Scan.Acquired, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(Type->ScanSourceOptions.SourceName, u"/scans");
 
     Scan.Busy = true;
-    ASSERT_TRUE(Commands->Run(Command::StopScanning));
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_STOP_SCANNING));
     EXPECT_EQ(Scan.Cancels, 1);
 }
 
 TEST_F(ScanCommandsTest, ExportingBatch_TakesScansOnlyIntoNewBatches) {
     B->SetExportStage(esProcess);
     Type->SeparationOptions.BatchSeparationType = bstNever;
-    EXPECT_CHECK_ERROR(Commands->Run(Command::Scan), ERR_PL_MODIFY_EXPORTING_BATCH);
-    EXPECT_CHECK_ERROR(Commands->Run(Command::InsertScan), ERR_PL_MODIFY_EXPORTING_BATCH);
+    EXPECT_CHECK_ERROR(Commands->Run(Resources::ID_PL_SCAN), ERR_PL_MODIFY_EXPORTING_BATCH);
+    EXPECT_CHECK_ERROR(Commands->Run(Resources::ID_PL_INSERT_SCAN), ERR_PL_MODIFY_EXPORTING_BATCH);
     Type->SeparationOptions.BatchSeparationType = bstScanningIsInitiated;
-    ASSERT_TRUE(Commands->Run(Command::Scan));
-    EXPECT_CHECK_ERROR(Commands->Run(Command::InsertScan), ERR_PL_MODIFY_EXPORTING_BATCH);
+    ASSERT_TRUE(Commands->Run(Resources::ID_PL_SCAN));
+    EXPECT_CHECK_ERROR(Commands->Run(Resources::ID_PL_INSERT_SCAN), ERR_PL_MODIFY_EXPORTING_BATCH);
     EXPECT_EQ(Scan.Acquired, std::vector<int>{0});
     B->SetExportStage(esBefore);
 }
