@@ -76,8 +76,8 @@ public:
     void ExportTaskBatch(int32_t captureServerTaskId);
     // The automation call: scans with the named scanner into the current
     // batch type's batches; false when nothing started (busy, a modal
-    // window open, the source dialog cancelled, a failure shown as a
-    // warning).
+    // window open, locked batch types without a batch type chosen, the
+    // source dialog cancelled, a failure shown as a warning).
     bool ScanWithScanner(const VObj::CUnicodeString& scannerName);
     // Another program took the system clipboard: cut and copy marks go.
     void OnDestroyClipboard();

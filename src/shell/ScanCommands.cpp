@@ -83,7 +83,9 @@ bool CMainFrameCommands::ScanWithScanner(const VObj::CUnicodeString& scannerName
             return false;
         }
         IScanSupportLink& scanSupport = GetScanSupport();
-        if (scanSupport.IsBusy())
+        // The scan command's own conditions: no scan runs, and locked batch
+        // types only with a batch type chosen.
+        if (scanSupport.IsBusy() || !PassesBatchTypesGate())
             return false;
         CBatchType* type = GetCurrentBatchType();
         VOBJ_VERIFY(type != nullptr);

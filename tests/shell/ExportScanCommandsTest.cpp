@@ -290,6 +290,11 @@ TEST_F(ScanCommandsTest, ScanWithScanner_ChoosesTheSourceOrAsks) {
     Frame.ModalOpen = false;
     Scan.Busy = true;
     EXPECT_FALSE(Commands->ScanWithScanner(u"Y"));
+    Scan.Busy = false;
+    // The scan command's batch-types gate.
+    Station.BatchTypesLocked = true;
+    Ws().SetCurrentBatchTypeUID({});
+    EXPECT_FALSE(Commands->ScanWithScanner(u"Y"));
     EXPECT_EQ(Scan.Acquired.size(), 2u);
 }
 
