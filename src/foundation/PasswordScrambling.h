@@ -13,16 +13,19 @@
 // The protected form of the text (protect set) or the text a protected form
 // stands for (protect clear). The protected form of n characters has 2n: n
 // characters XORed with one of three keys of 13 characters, then one digit
-// "0".."2" per position naming the key. It holds no zero character and no
-// ";" in its first half, and no ";" at all. Unprotecting never fails: a text
-// that is not a protected form (odd length, a selector that is not 0..2)
-// comes back unchanged.
+// "0".."2" per position naming the key: the first key whose result is a
+// character every file and setting keeps as it is. So its first half holds
+// no zero character, no ";", no control character, no surrogate and none of
+// U+FFFE, U+FFFF and U+FDD0..U+FDEF, whatever the text (characters beyond
+// the BMP included), and it has no ";" at all. Unprotecting never fails: a
+// text that is not a protected form (odd length, a selector that is not
+// 0..2) comes back unchanged.
 //
 // The keys are the installation's settings "PasswordKey0".."PasswordKey2"
 // of section "Shell" (setup type 0), read once per process; keys that are
-// not 13 characters each, or that could produce a zero character, are
-// ignored in favour of the built-in ones. Every station that shares
-// protected files must use the same keys.
+// not 13 characters each, or under which some character has no key that
+// protects it so, are ignored in favour of the built-in ones. Every station
+// that shares protected files must use the same keys.
 VObj::CUnicodeString ScramblePassword(const VObj::CUnicodeString& text, bool protect);
 
 // The stored server credentials: setting "ServersAuth" of section "Shell",

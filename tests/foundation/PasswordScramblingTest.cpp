@@ -2,6 +2,7 @@
 
 #include "foundation/Setup.h"
 #include "foundation/SharedDefs.h"
+#include "foundation/XmlSerialization.h"
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +59,59 @@ TEST_F(PasswordScramblingTest, ProtectedAsciiStaysInCharactersXmlCarries) {
     CUnicodeString protectedText = ScramblePassword(ascii, true);
     for (int i = 0; i < ascii.Length(); ++i)
         EXPECT_TRUE(protectedText[i] >= 0xE000 && protectedText[i] <= 0xFFFD) << i;
+}
+
+// Every password reads back as it was typed after its protected form went
+// through a file or the settings: the protection never yields what the XML
+// layer or the settings store would replace (a lone surrogate, U+FFFE,
+// U+FFFF), whatever the text, characters beyond the BMP included.
+TEST_F(PasswordScramblingTest, EveryUnicodeText_ReadsBackFromFilesAndSettings) {
+    std::vector<CUnicodeString> texts;
+    std::u16string chunk;
+    for (char32_t c = 1; c <= 0x10FFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        if (c < 0x10000) {
+            chunk += static_cast<char16_t>(c);
+        } else {
+            chunk += static_cast<char16_t>(0xD800 + ((c - 0x10000) >> 10));
+            chunk += static_cast<char16_t>(0xDC00 + ((c - 0x10000) & 0x3FF));
+        }
+        if (chunk.size() >= 997 || c == 0x10FFFF) {
+            texts.push_back(chunk);
+            chunk.clear();
+        }
+    }
+    TestSupport::CTempFolder folder;
+    const CUnicodeString path = folder.File(u"passwords.xml");
+    {
+        Xml::CDocument document = CreateXmlDocument();
+        Xml::CElement root = GetOrCreateRootElement(document, false, u"Passwords");
+        for (const CUnicodeString& text : texts)
+            AppendTextElement(root, u"Password", ScramblePassword(text, true));
+        SaveXmlDocument(document, path);
+    }
+    Xml::CDocument document = CreateXmlDocument();
+    ASSERT_TRUE(LoadXmlDocument(document, path));
+    int index = 0;
+    for (Xml::CElement element :
+         GetOrCreateRootElement(document, true, {}).ChildElements(u"Password")) {
+        ASSERT_LT(index, static_cast<int>(texts.size()));
+        EXPECT_TRUE(ScramblePassword(ReadElementText(element), false) == texts[index])
+            << "text " << index;
+        ++index;
+    }
+    EXPECT_EQ(index, static_cast<int>(texts.size()));
+
+    // The stored server credentials, for the stretches at risk.
+    VObj::CSetup<CUnicodeString> auth(SettingSectionShell, SettingServersAuth, u"");
+    for (int i : {0, 14, 15, 16, 64, 65, 66, 200, static_cast<int>(texts.size()) - 1}) {
+        auth.Set(u"operator;" + ScramblePassword(texts[i], true));
+        CUnicodeString user, password;
+        GetServersCredentials(user, password);
+        EXPECT_EQ(user, u"operator");
+        EXPECT_TRUE(password == texts[i]) << "text " << i;
+    }
 }
 
 TEST_F(PasswordScramblingTest, TextThatIsNoProtectedFormComesBackUnchanged) {
