@@ -113,15 +113,29 @@ void ThrowUserException() {
 
 CUnicodeString SourcePathOf(const char* file) {
     std::string path = file ? file : "";
-    for (const char* root : {"/src/", "/tests/", "/bench/"}) {
-        size_t pos = path.rfind(root);
-        if (pos != std::string::npos) {
-            path = path.substr(pos + std::strlen(root));
-            break;
+    if (!path.empty() && path[0] != '/') {
+        // The build names its sources from the project's root (so that
+        // where the checkout lies does not matter): the first folder goes.
+        for (const char* root : {"src/", "tests/", "bench/", "fuzz/"}) {
+            if (path.rfind(root, 0) == 0) {
+                path = path.substr(std::strlen(root));
+                break;
+            }
         }
+    } else {
+        // A file the build generates, by its absolute path: below the last
+        // of the roots.
+        size_t best = std::string::npos, length = 0;
+        for (const char* root : {"/src/", "/tests/", "/bench/"}) {
+            const size_t pos = path.rfind(root);
+            if (pos != std::string::npos && (best == std::string::npos || pos > best)) {
+                best = pos;
+                length = std::strlen(root);
+            }
+        }
+        if (best != std::string::npos)
+            path = path.substr(best + length);
     }
-    if (path.rfind("src/", 0) == 0)
-        path = path.substr(4);
     size_t slash = path.rfind('/');
     size_t dot = path.rfind('.');
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash))

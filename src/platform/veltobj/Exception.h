@@ -119,7 +119,9 @@ void CheckWithNumbers(bool condition, CMessageId id, long long first = 0, long l
 [[noreturn]] void ThrowUserException();
 
 // The part of a source path that names it within the project: the path
-// below "src/" (or "tests/"), without extension.
+// below "src/" (or "tests/", "bench/"), without extension. The build names
+// its sources from the project's root (-fmacro-prefix-map), so the name
+// does not depend on where the checkout lies.
 CUnicodeString SourcePathOf(const char* file);
 
 // The operator's text of any exception, mapping std::bad_alloc to the

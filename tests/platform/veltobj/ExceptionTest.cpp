@@ -22,8 +22,23 @@ TEST(Exception, InternalError_NamesSourceBelowRootAndLine) {
 }
 
 TEST(Exception, SourcePathOf_StripsRootAndExtension) {
-    EXPECT_EQ(VObj::SourcePathOf("/x/y/src/workspace/Batch.cpp").ToUtf8(), "workspace/Batch");
-    EXPECT_EQ(VObj::SourcePathOf("src/foundation/a.b/Setup.h").ToUtf8(), "foundation/a.b/Setup");
+    // The build names sources from the project's root, wherever the
+    // checkout lies (under a folder called "src" too).
+    EXPECT_STREQ(__FILE__, "tests/platform/veltobj/ExceptionTest.cpp");
+    const struct {
+        const char* File;
+        const char* Source;
+    } cases[] = {
+        {"src/workspace/Batch.cpp", "workspace/Batch"},
+        {"src/foundation/a.b/Setup.h", "foundation/a.b/Setup"},
+        {"tests/platform/src/Helper.cpp", "platform/src/Helper"},
+        {"bench/workspace_bench.cpp", "workspace_bench"},
+        // Named by an absolute path (a file the build generates): below
+        // the last "src".
+        {"/x/y/src/build/src/resources/messages/workspace.h", "resources/messages/workspace"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(VObj::SourcePathOf(c.File).ToUtf8(), c.Source) << c.File;
 }
 
 TEST(Exception, CheckWithNumbers_PassesDecimalParameters) {
