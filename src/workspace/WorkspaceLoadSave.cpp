@@ -35,17 +35,17 @@ CUnicodeString GetSaveMarkerPath() {
     return GetBatchXmlFilePath(0, true);
 }
 
-// The settings store points at the previous installation's root while the
-// object lives (its settings are only read, once, during an import).
-class CPreviousInstallationSettingsScope {
+// The settings store points at another program's root while the object
+// lives (the previous installation's, the recognition server's): their
+// settings are only read, once, at the start.
+class CSetupRootScope {
 public:
-    CPreviousInstallationSettingsScope() : m_root(VObj::GetSetupRoot()) {
-        VObj::SetSetupRoot(GetPreviousInstallationPath(GetRegistryRoot()));
+    explicit CSetupRootScope(const CUnicodeString& root) : m_root(VObj::GetSetupRoot()) {
+        VObj::SetSetupRoot(root);
     }
-    ~CPreviousInstallationSettingsScope() { VObj::SetSetupRoot(m_root); }
-    CPreviousInstallationSettingsScope(const CPreviousInstallationSettingsScope&) = delete;
-    CPreviousInstallationSettingsScope&
-    operator=(const CPreviousInstallationSettingsScope&) = delete;
+    ~CSetupRootScope() { VObj::SetSetupRoot(m_root); }
+    CSetupRootScope(const CSetupRootScope&) = delete;
+    CSetupRootScope& operator=(const CSetupRootScope&) = delete;
 
 private:
     CUnicodeString m_root;
@@ -60,7 +60,7 @@ struct CLegacySettings {
 };
 
 CLegacySettings ReadLegacySettings() {
-    CPreviousInstallationSettingsScope scope;
+    CSetupRootScope scope(GetPreviousInstallationPath(GetRegistryRoot()));
     CLegacySettings settings;
     settings.ExportButton =
         VObj::CSetup<int32_t>(u"ScanSection\\Frames\\ScanToolBar", u"ZRExport", 40012).Get();
@@ -194,8 +194,18 @@ void CWorkspace::Open() {
     EnsureDefaultBatchTypeInFront();
     if (!m_currentBatchTypeUID.IsEmpty() && !m_batchTypes.FindByUID(m_currentBatchTypeUID))
         SetCurrentBatchTypeUID(CUnicodeString());
-    if (!loaded)
-        m_batchTypes.GetAt(0)->ExportType = etHL;
+    if (!loaded) {
+        CBatchType& defaultType = *m_batchTypes.GetAt(0);
+        defaultType.ExportType = etHL;
+        CGWExportOptions& recognition = defaultType.ExportOptions.GWOptions;
+        if (recognition.ServerLocation.IsEmpty()) {
+            CSetupRootScope scope(RecognitionServerRegistryKey);
+            CUnicodeString location =
+                VObj::CSetup<CUnicodeString>(u"", u"DefaultServerLocation", {}).Get();
+            if (!location.IsEmpty())
+                recognition.SetServerLocation(location);
+        }
+    }
 }
 
 void CWorkspace::Load(const CUnicodeString& path) {

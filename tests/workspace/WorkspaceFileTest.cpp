@@ -58,6 +58,23 @@ TEST_F(WorkspaceFile, PristineStart_HasTheDefaultTypeExportingToTheServer) {
     EXPECT_TRUE(Owner.Questions.empty());
 }
 
+// The recognition server's own setting names where it is; the defaults of
+// a fresh workspace take it, a loaded one keeps its own.
+TEST_F(WorkspaceFile, Defaults_TakeTheRecognitionServersLocation) {
+    {
+        const CUnicodeString root = VObj::GetSetupRoot();
+        VObj::SetSetupRoot(RecognitionServerRegistryKey);
+        VObj::CSetup<CUnicodeString>(u"", u"DefaultServerLocation", {}).Set(u"/srv/glyphwork");
+        VObj::SetSetupRoot(root);
+    }
+    Restart();
+    EXPECT_EQ(Ws().GetBatchTypes().GetAt(0)->ExportOptions.GWOptions.ServerLocation,
+              u"/srv/glyphwork");
+    Ws().GetBatchTypes().GetAt(0)->ExportOptions.GWOptions.ServerLocation = u"/srv/other";
+    Restart();
+    EXPECT_EQ(Ws().GetBatchTypes().GetAt(0)->ExportOptions.GWOptions.ServerLocation, u"/srv/other");
+}
+
 TEST_F(WorkspaceFile, FirstBatch_ComesOnlyFromATypeThatNeverSeparates) {
     Restart();
     MakeDefaultTypeNeverSeparate();
