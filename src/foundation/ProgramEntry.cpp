@@ -1,6 +1,7 @@
 #include "foundation/ProgramEntry.h"
 
 #include "platform/veltobj/Exception.h"
+#include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/StaticPart.h"
 #include "platform/veltobj/Warning.h"
 
@@ -22,4 +23,10 @@ int RunProgramEntry(int argc, char** argv, const TProgramMainFunction& mainFunct
     }
     VObj::BeginStaticPart();
     return exitCode;
+}
+
+VObj::CUnicodeString GetProgramModulePath() {
+    VObj::CUnicodeString path = VObj::FileSystem::GetProgramPath();
+    VOBJ_VERIFY(!path.IsEmpty());
+    return path;
 }

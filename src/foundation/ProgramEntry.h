@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/veltobj/UnicodeString.h"
+
 #include <functional>
 
 // The station's main routine: called once with the process arguments; its
@@ -13,3 +15,8 @@ using TProgramMainFunction = std::function<int(int argc, char** argv)>;
 // flag; otherwise the exit code is the main function's. Other exceptions
 // are not caught here. The static part is entered again before returning.
 int RunProgramEntry(int argc, char** argv, const TProgramMainFunction& mainFunction);
+
+// The running program's file, absolute (the folder it lies in holds the
+// station's other programs). A system that cannot tell it is an internal
+// error.
+VObj::CUnicodeString GetProgramModulePath();

@@ -1,6 +1,7 @@
 #include "foundation/ProgramEntry.h"
 
 #include "platform/veltobj/Exception.h"
+#include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/StaticPart.h"
 #include "resources/messages/veltobj.h"
 #include "support/WarningRecorder.h"
@@ -80,4 +81,11 @@ TEST(ProgramEntry, ForeignException_IsNotCaught) {
                                  [](int, char**) -> int { throw std::runtime_error("not ours"); }),
                  std::runtime_error);
     VObj::BeginStaticPart();
+}
+
+TEST(ProgramEntry, ProgramModulePath_IsTheRunningTestProgram) {
+    const VObj::CUnicodeString path = GetProgramModulePath();
+    EXPECT_TRUE(VObj::FileSystem::IsAbsolute(path));
+    EXPECT_EQ(VObj::FileSystem::GetNameExt(path), u"pl_foundation_tests");
+    EXPECT_TRUE(VObj::FileSystem::AccessFile(path));
 }
