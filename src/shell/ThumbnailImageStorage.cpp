@@ -229,7 +229,9 @@ void CThumbnailImageStorage::Restart() {
     m_fullCapacity = -1;
 }
 
-CThumbnailBitmap* CThumbnailImageStorage::GetZoomBitmap(CPage& page) {
+CThumbnailBitmap* CThumbnailImageStorage::GetZoomBitmap(CPageThumbnail& cell) {
+    VOBJ_VERIFY(cell.GetPage());
+    CPage& page = *cell.GetPage();
     int32_t id = page.GetId();
     auto found = std::find_if(m_zoomCache.begin(), m_zoomCache.end(),
                               [id](const CZoomEntry& entry) { return entry.ImageId == id; });
@@ -242,6 +244,10 @@ CThumbnailBitmap* CThumbnailImageStorage::GetZoomBitmap(CPage& page) {
         if (!bitmap)
             return nullptr;
         m_zoomCache.push_back({id, std::move(bitmap)});
+        VObj::CRect image = cell.GetImageRect();
+        cell.RecalcImageRect();
+        if (cell.GetImageRect() != image)
+            m_owner.InvalidateThumbnail(cell);
     }
     if (m_zoomCache.size() > ZoomCacheSize)
         m_zoomCache.erase(m_zoomCache.begin());

@@ -117,9 +117,10 @@ public:
     // nothing is queued, the capacity is fixed again at the next full
     // bitmap. Nothing at scale Zoom.
     void Restart();
-    // The full page image of the page for scale Zoom, loaded when it is not
-    // among the two kept; null when the page has none.
-    CThumbnailBitmap* GetZoomBitmap(CPage& page);
+    // The full page image of the cell's page for scale Zoom, loaded when it
+    // is not among the two kept; null when the page has none. A load that
+    // tells the page's size lays the cell's image out again.
+    CThumbnailBitmap* GetZoomBitmap(CPageThumbnail& cell);
     void DropZoomBitmap(int32_t imageId);
 
     IThumbnailStorageOwner& GetOwner() const { return m_owner; }
