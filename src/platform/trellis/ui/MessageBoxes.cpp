@@ -1,6 +1,7 @@
 #include "platform/trellis/ui/MessageBoxes.h"
 
 #include "platform/trellis/ui/QtText.h"
+#include "platform/trellis/ui/Replaceable.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -66,24 +67,26 @@ public:
 };
 
 CQtMessageBoxes g_qtBoxes;
-IMessageBoxes* g_boxes = &g_qtBoxes;
+CReplaceable<IMessageBoxes> g_boxes(g_qtBoxes);
 
 } // namespace
 
+QWidget* GetDefaultOwner(QWidget* owner) {
+    if (owner)
+        return owner;
+    return QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                             : QApplication::activeWindow();
+}
+
 IMessageBoxes* SetMessageBoxes(IMessageBoxes* boxes) {
-    IMessageBoxes* previous = g_boxes;
-    g_boxes = boxes ? boxes : &g_qtBoxes;
-    return previous == &g_qtBoxes ? nullptr : previous;
+    return g_boxes.Set(boxes);
 }
 
 int MessageBox(QWidget* owner, const VObj::CUnicodeString& text, int type,
                const VObj::CUnicodeString& caption) {
-    if (!owner)
-        owner = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
-                                                  : QApplication::activeWindow();
     VObj::CUnicodeString shownCaption =
         caption.IsEmpty() ? FromQString(QApplication::applicationDisplayName()) : caption;
-    return g_boxes->ShowMessageBox(owner, text, shownCaption, type);
+    return g_boxes.Get().ShowMessageBox(GetDefaultOwner(owner), text, shownCaption, type);
 }
 
 } // namespace Trellis

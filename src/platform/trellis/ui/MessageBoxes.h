@@ -24,6 +24,10 @@ public:
 // ones (null for the real ones). The caller keeps them alive while set.
 IMessageBoxes* SetMessageBoxes(IMessageBoxes* boxes);
 
+// The window a box or chooser without an owner belongs to: the modal window
+// open now, else the active one.
+QWidget* GetDefaultOwner(QWidget* owner);
+
 // An empty caption shows the application's name.
 int MessageBox(QWidget* owner, const VObj::CUnicodeString& text, int type = mbOk,
                const VObj::CUnicodeString& caption = {});
