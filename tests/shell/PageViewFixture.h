@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PageViewForwarder.h"
 #include "shell/PageViewModel.h"
 #include "shell/PageViewWindow.h"
 #include "shell/ShellSettings.h"
@@ -87,48 +88,6 @@ public:
     int WaitDepth = 0;
 };
 
-// The main window's part: the notices of the shown batch reach the view.
-class CPageViewForwarder : public TestSupport::CRecordingWorkspaceOwner {
-public:
-    void OnItemsRemoving(const CWorkspaceItemList& items) override {
-        CRecordingWorkspaceOwner::OnItemsRemoving(items);
-        if (Shown(items))
-            items[0]->GetKind() == ikPage ? View->OnPagesRemoving(items)
-                                          : View->OnDocumentsRemoving(items);
-    }
-    void OnItemsInserted(const CWorkspaceItemList& items) override {
-        CRecordingWorkspaceOwner::OnItemsInserted(items);
-        if (Shown(items))
-            items[0]->GetKind() == ikPage ? View->OnPagesInserted(items)
-                                          : View->OnDocumentsInserted(items);
-    }
-    void OnItemsChanged(const CWorkspaceItemList& items) override {
-        CRecordingWorkspaceOwner::OnItemsChanged(items);
-        if (Shown(items) && items[0]->GetKind() != ikBatch)
-            items[0]->GetKind() == ikPage ? View->OnPagesChanged(items)
-                                          : View->OnDocumentsChanged(items);
-    }
-    void OnSelectionChanged(const CWorkspaceItemList& items) override {
-        CRecordingWorkspaceOwner::OnSelectionChanged(items);
-        if (Shown(items) && items[0]->GetKind() != ikBatch)
-            items[0]->GetKind() == ikPage ? View->OnPagesSelectionChanged(items)
-                                          : View->OnDocumentsSelectionChanged(items);
-    }
-    void ShowPage(CPage& page) override {
-        CRecordingWorkspaceOwner::ShowPage(page);
-        if (View && page.GetBatch() == View->GetShownBatch())
-            View->ShowPage(page);
-    }
-
-    CPageViewModel* View = nullptr;
-
-private:
-    bool Shown(const CWorkspaceItemList& items) const {
-        return View && View->GetShownBatch() && items[0]->GetKind() != ikWorkspace &&
-               items[0]->GetBatch() == View->GetShownBatch();
-    }
-};
-
 // A page view's rules over a workspace in an isolated station, with the
 // notices forwarded and the shell settings installed; the fixture's batch B
 // is shown once Show is called.
@@ -177,7 +136,7 @@ protected:
     }
 
     CShellSettings Settings;
-    CPageViewForwarder Forwarder;
+    CPageViewForwarder<CPageViewModel> Forwarder;
     CFakePageViewWindow Window;
     CFakeThumbnailLoader Loader;
     std::unique_ptr<CPageViewModel> View;
