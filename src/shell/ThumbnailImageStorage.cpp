@@ -187,6 +187,14 @@ bool CThumbnailImageStorage::LoadNext() {
     if (m_pending.empty() && m_tinyLoaded.empty())
         return true;
     CRect load = m_owner.GetLoadRect();
+    // Nodes that wait for their full bitmap but have left the area keep
+    // only the tiny one, in the bounded list: while the operator scrolls on,
+    // pending never runs dry, and they would pile up.
+    for (auto it = m_tinyLoaded.begin(); it != m_tinyLoaded.end();) {
+        CThumbnailNode& node = **it++;
+        if (!IsInLoadRect(node, load))
+            AddTinyOnly(node);
+    }
     bool loaded = false;
     while (!m_pending.empty()) {
         CThumbnailNode& node = *m_pending.front();

@@ -161,6 +161,31 @@ TEST_F(ThumbnailImageStorage, ScrollingPast_DropsQueuedNodesWithoutLoading) {
     EXPECT_EQ(Loader.FullLoads, CellsInLoadRect());
 }
 
+TEST_F(ThumbnailImageStorage, ScrollingOnWhileLoading_KeepsTheBitmapsBounded) {
+    AddPages(*B, 3000);
+    Show({1000, 600}, tsSmall);
+    int row = View->GetCellSize().cy;
+    int most = 0;
+    int64_t pixels = 0;
+    // A row a frame, two loading steps between frames: the loading never
+    // catches up.
+    for (int y = 0; y < View->GetTotalSize().cy; y += row) {
+        View->ScrollTo({0, y});
+        PaintClient();
+        View->OnLoadingTimer();
+        View->OnLoadingTimer();
+        most = std::max(most, Count(CThumbnailNode::lTinyLoaded));
+        pixels = std::max(pixels, Storage().GetBitmapPixels());
+    }
+    EXPECT_LE(most, View->GetMostCellsInLoadRect());
+    CSize image = Cell(0).GetImageSize();
+    int64_t tiny = int64_t{TinyThumbnailSize.cx} * TinyThumbnailSize.cy;
+    int64_t full = std::max(0, Storage().GetFullCapacity());
+    int64_t bound = full * (int64_t{image.cx} * image.cy + tiny) +
+                    (CThumbnailImageStorage::TinyOnlyLimit + View->GetMostCellsInLoadRect()) * tiny;
+    EXPECT_LE(pixels, bound) << "the visible and cached thumbnails, whatever the batch";
+}
+
 TEST_F(ThumbnailImageStorage, MissingPage_ShowsLoadingUntilItsTurnAndNeverStopsTheView) {
     AddPages(*B, 6);
     CPage& gone = *B->GetFirstPage();
