@@ -20,6 +20,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sane-utils zint qpdf poppler-utils python3 python3-pyftpdlib img2pdf
   libtiff-tools libxml2-utils openssl
+  # the automation tests: a private session bus and its command-line client
+  dbus-daemon libglib2.0-bin
 )
 
 missing=()

@@ -56,16 +56,6 @@ int32_t GetPagesPerScreen(TThumbnailScale scale) {
     VOBJ_INTERNAL_ERROR();
 }
 
-TThumbnailScale GetNextScale(TThumbnailScale scale) {
-    VOBJ_VERIFY(scale >= tsTiny && scale < tsZoom);
-    return static_cast<TThumbnailScale>(scale + 1);
-}
-
-TThumbnailScale GetPreviousScale(TThumbnailScale scale) {
-    VOBJ_VERIFY(scale > tsTiny && scale <= tsZoom);
-    return static_cast<TThumbnailScale>(scale - 1);
-}
-
 int64_t RoundHalfAway(int64_t numerator, int64_t divisor) {
     if (divisor < 0) {
         numerator = -numerator;

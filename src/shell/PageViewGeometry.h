@@ -28,10 +28,6 @@ inline constexpr uint32_t PageViewBackground = 0xECECEC;
 // Pages a screen shows at the grid scales (1 at Single and Zoom); a value
 // outside the scales is an internal error.
 int32_t GetPagesPerScreen(TThumbnailScale scale);
-// The next larger scale (Tiny to Zoom; from Zoom an internal error) and the
-// next smaller one (from Tiny an internal error).
-TThumbnailScale GetNextScale(TThumbnailScale scale);
-TThumbnailScale GetPreviousScale(TThumbnailScale scale);
 
 // The quotient rounded to the nearest integer, halves away from zero: the
 // rounding of every rational computation of the view.

@@ -644,7 +644,7 @@ TEST_F(BatchTypeRefresh, Failures_LeaveTheTypesAlone) {
     EXPECT_EQ(Warnings.MessageBoxes.size(), 2u);
 
     // From the server with no server named anywhere.
-    VObj::CSetup<bool>(u"Shell\\Frames", u"UpdateBatchTypes", false).Set(true);
+    Owner.UpdateBatchTypes = true;
     EXPECT_FALSE(Ws().RefreshBatchTypes());
     ASSERT_EQ(Warnings.MessageBoxes.size(), 3u);
     EXPECT_NE(Warnings.MessageBoxes[2].find("capture server"), std::string::npos);
@@ -657,7 +657,7 @@ TEST_F(BatchTypeRefresh, FromTheServer_WinsOverTheFileAndFindsItsAddress) {
     CFakeDownloader downloader;
     downloader.Source = WriteCentralFile(u"locked");
     SetSetting(u"Shell", u"BatchTypesAutoImportPath", m_root.File(u"never-read.xml"));
-    VObj::CSetup<bool>(u"Shell\\Frames", u"UpdateBatchTypes", false).Set(true);
+    Owner.UpdateBatchTypes = true;
     struct {
         const char16_t* Source; // null: the default
         const char16_t* LogServer;
@@ -670,7 +670,7 @@ TEST_F(BatchTypeRefresh, FromTheServer_WinsOverTheFileAndFindsItsAddress) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.Remote);
         if (c.Source)
-            SetSetting(u"Shell\\Frames", u"BatchTypesSource", c.Source);
+            Owner.BatchTypesSource = c.Source;
         SetSetting(u"Shell", u"LogServer", c.LogServer);
         downloader.Remotes.clear();
         ASSERT_TRUE(Ws().RefreshBatchTypes());

@@ -2,7 +2,6 @@
 
 #include "platform/trellis/ui/CommandActions.h"
 #include "resources/windows/CommandIds.h"
-#include "shell/PageNavigation.h"
 #include "support/widgets/Screenshot.h"
 
 #include <QScrollBar>
@@ -253,61 +252,59 @@ TEST_F(PageView, CropAndErase_WithUndo) {
     EXPECT_TRUE(Boxes.Boxes.empty());
 }
 
-// The main window's previous-page and next-page commands, for the toolbar.
-class CNavigationCommands : public Trellis::ICommandTarget {
+// The main window's command table as the toolbar meets it: it records the
+// commands run and answers the enabling the test sets.
+class CRecordingCommands : public Trellis::ICommandTarget {
 public:
-    explicit CNavigationCommands(CWorkspace& workspace) : m_workspace(workspace) {}
     bool UpdateCommand(int command, Trellis::CCommandState& state) override {
         if (command != Resources::ID_PL_NEXT_PAGE && command != Resources::ID_PL_PREVIOUS_PAGE)
             return false;
-        state.Enabled = CanNavigatePage(m_workspace, command == Resources::ID_PL_NEXT_PAGE);
+        state.Enabled = command == Resources::ID_PL_NEXT_PAGE ? NextEnabled : true;
         return true;
     }
     bool RunCommand(int command) override {
-        if (command != Resources::ID_PL_NEXT_PAGE && command != Resources::ID_PL_PREVIOUS_PAGE)
-            return false;
-        NavigatePage(m_workspace, command == Resources::ID_PL_NEXT_PAGE);
+        Run.push_back(command);
         return true;
     }
 
-private:
-    CWorkspace& m_workspace;
+    bool NextEnabled = true;
+    std::vector<int> Run;
 };
 
-TEST_F(PageView, NavigationToolbar_StepsThroughThePagesBelowTheScrollBar) {
+TEST_F(PageView, NavigationToolbar_SitsBelowTheScrollBarAndRunsTheMainWindowsCommands) {
     for (int i = 0; i < 30; ++i)
-        PatternPage();
-    Ws().SetCurrentBatch(B);
+        PatternPage(nullptr, static_cast<uint32_t>(i));
     Show(tsLarge);
-    CNavigationCommands commands(Ws());
+    LoadThumbnails();
+    CRecordingCommands commands;
     Trellis::CCommandActions actions(Frame.get(), commands);
     Frame->BuildNavigationBar(actions);
-    QWidget& bar = Frame->GetNavigationBar();
     ASSERT_EQ(Frame->GetNavigationButtons().size(), 2u);
     QToolButton* previous = Frame->GetNavigationButtons()[0];
     QToolButton* next = Frame->GetNavigationButtons()[1];
     EXPECT_EQ(previous->defaultAction(), actions.GetAction(Resources::ID_PL_PREVIOUS_PAGE));
     EXPECT_EQ(next->defaultAction(), actions.GetAction(Resources::ID_PL_NEXT_PAGE));
+    QWidget& bar = Frame->GetNavigationBar();
     QScrollBar& vertical = Frame->GetScrollBar(true);
+    QScrollBar& horizontal = Frame->GetScrollBar(false);
     EXPECT_EQ(bar.geometry().left(), vertical.geometry().left());
     EXPECT_EQ(bar.geometry().top(), vertical.geometry().bottom() + 1) << "below the bar";
     EXPECT_EQ(bar.geometry().bottom(), Frame->height() - 1) << "down to the corner";
+    EXPECT_EQ(next->height(), horizontal.height()) << "a button a scroll bar high";
+    EXPECT_EQ(next->width(), vertical.width());
+    EXPECT_EQ(View().geometry().right() + 1, vertical.geometry().left());
+    EXPECT_EQ(View().geometry().bottom() + 1, horizontal.geometry().top());
 
-    Ws().ClearSelection();
-    actions.UpdateActions();
     QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(Ws().GetFirstSelectedItem(), B->GetFirstPage());
-    for (int i = 0; i < 29; ++i)
-        QTest::mouseClick(next, Qt::LeftButton);
-    EXPECT_EQ(Ws().GetFirstSelectedItem(), B->GetLastPage());
-    EXPECT_GT(vertical.value(), 0) << "the view followed the selection";
-    EXPECT_EQ(vertical.value(), Model().GetScrollPosition().y);
-    actions.UpdateActions();
-    EXPECT_FALSE(next->isEnabled()) << "no page after the last";
-    EXPECT_TRUE(previous->isEnabled());
     QTest::mouseClick(previous, Qt::LeftButton);
-    EXPECT_EQ(Ws().GetFirstSelectedItem(), B->GetPreviousPage(*B->GetLastPage()));
-    LoadThumbnails();
+    EXPECT_EQ(commands.Run,
+              (std::vector<int>{Resources::ID_PL_NEXT_PAGE, Resources::ID_PL_PREVIOUS_PAGE}));
+    commands.NextEnabled = false;
+    actions.UpdateActions();
+    EXPECT_FALSE(next->isEnabled());
+    EXPECT_TRUE(previous->isEnabled());
+    QTest::mouseClick(next, Qt::LeftButton);
+    EXPECT_EQ(commands.Run.size(), 2u) << "a disabled button runs nothing";
     TestSupport::SaveScreenshot(*Frame);
 }
 
