@@ -100,6 +100,8 @@ CPageView::CPageView(QWidget* parent) : QWidget(parent), m_model(*this, m_loader
 }
 
 CPageView::~CPageView() {
+    // The cells and the tool go while the window they repaint still stands.
+    m_model.SetShownBatch(nullptr);
     while (m_waitDepth > 0)
         SetWaitCursor(false);
 }
@@ -224,8 +226,8 @@ void CPageView::OnScrollChanged() {
         bar->setValue(value);
         bar->setEnabled(total > page);
     };
-    sync(m_horizontal, total.cx, client.cx, line.cx, position.x);
-    sync(m_vertical, total.cy, client.cy, line.cy, position.y);
+    sync(m_horizontal.data(), total.cx, client.cx, line.cx, position.x);
+    sync(m_vertical.data(), total.cy, client.cy, line.cy, position.y);
     m_syncingBars = false;
 }
 

@@ -7,6 +7,8 @@
 #include "shell/ui/ThumbnailBitmaps.h"
 
 #include <QCursor>
+#include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <functional>
@@ -16,7 +18,6 @@
 #include <vector>
 
 class CViewDropHandler;
-class QScrollBar;
 
 // The page view: the right-hand pane of the main window, the pages of the
 // shown batch as a grid of thumbnails at the scale of the shell setting
@@ -141,8 +142,9 @@ private:
     CPageThumbnailPainter m_painter;
     std::unique_ptr<Trellis::ITimer> m_loadingTimer;
     CViewDropHandler* m_dropHandler = nullptr;
-    QScrollBar* m_horizontal = nullptr;
-    QScrollBar* m_vertical = nullptr;
+    // The frame's; it may destroy them before the view.
+    QPointer<QScrollBar> m_horizontal;
+    QPointer<QScrollBar> m_vertical;
     bool m_syncingBars = false;
     std::function<void()> m_dragRunner;
     std::map<std::string, QCursor> m_cursors;

@@ -203,6 +203,32 @@ TEST_F(PageView, FileDropFromOutside_AddsTheFileByCopy) {
         << "a source that allows no copy is refused";
 }
 
+TEST_F(PageView, DragNearTheBottomEdge_ScrollsTheViewByLines) {
+    for (int i = 0; i < 40; ++i)
+        PatternPage(nullptr, static_cast<uint32_t>(i));
+    Show(tsSmall);
+    Ws().SelectItem(B->GetFirstPage(), false, false);
+    Ws().BeginInternalDrag();
+    std::unique_ptr<QMimeData> data = Trellis::CreateOwnDragData();
+    QPoint nearBottom(View().width() / 2, View().height() - 3);
+    QDragEnterEvent enter(nearBottom, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton,
+                          Qt::NoModifier);
+    QApplication::sendEvent(&View(), &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    auto* scroll = static_cast<TestSupport::CFakeTimers::CTimer*>(Timers.GetTimers()[1]);
+    ASSERT_TRUE(scroll->IsActive()) << "resting near the edge";
+    scroll->Fire();
+    scroll->Fire();
+    EXPECT_EQ(Model().GetScrollPosition().y, 2 * Model().GetLineSize().cy);
+    EXPECT_NE(Model().GetDropMarkMode(), 0) << "the mark follows under the pointer";
+    QDragLeaveEvent leave;
+    QApplication::sendEvent(&View(), &leave);
+    EXPECT_FALSE(scroll->IsActive());
+    EXPECT_EQ(Model().GetDropMarkMode(), 0);
+    Ws().EndInternalDrag();
+}
+
 TEST_F(PageView, CropAndErase_WithUndo) {
     CPage& page = PageWith(Grey(420, 594, 50, 50));
     Undo().Clear();
