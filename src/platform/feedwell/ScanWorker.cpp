@@ -12,6 +12,7 @@
 #include <sane/sane.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -30,6 +31,16 @@ namespace {
 constexpr SANE_Int ReadChunk = 1 << 18;
 constexpr size_t ReaderTail = 48 * 1024; // below a pipe's capacity
 constexpr std::chrono::milliseconds ReaderTailWait{20};
+
+std::atomic<int64_t> g_deviceNanoseconds{0};
+std::atomic<int64_t> g_fileNanoseconds{0};
+std::atomic<int64_t> g_pages{0};
+
+int64_t NanosecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() -
+                                                                start)
+        .count();
+}
 
 class CScanImage : public IScanImage {
 public:
@@ -259,6 +270,7 @@ bool Pause(const CScanJob& job, CScanRun& run) {
 
 void ScanPages(const CScanJob& job, CScanRun& run, const std::shared_ptr<CScanRun>& shared) {
     for (int pages = 0; !run.Cancelled; ++pages) {
+        const auto started = std::chrono::steady_clock::now();
         SANE_Status status;
         {
             std::lock_guard lock(SaneCallLock());
@@ -274,6 +286,8 @@ void ScanPages(const CScanJob& job, CScanRun& run, const std::shared_ptr<CScanRu
             return;
         if (status != SANE_STATUS_GOOD)
             RaiseSaneStatus(status, job.SourceName);
+        g_deviceNanoseconds += NanosecondsSince(started);
+        const auto writing = std::chrono::steady_clock::now();
         const VObj::CUnicodeString path = CreateScanFile(job.TargetFolder);
         try {
             WritePage(job, page, path);
@@ -281,6 +295,8 @@ void ScanPages(const CScanJob& job, CScanRun& run, const std::shared_ptr<CScanRu
             VObj::FileSystem::RemoveIgnoreErrors(path);
             throw;
         }
+        g_fileNanoseconds += NanosecondsSince(writing);
+        ++g_pages;
         PostImage(shared, path);
         if (job.PauseSeconds >= 0) {
             if (!Pause(job, run))
@@ -303,6 +319,10 @@ void RunScan(const CScanJob& job, const std::shared_ptr<CScanRun>& run) {
     // Ends the batch and frees the device for the next scan.
     sane_cancel(job.Handle);
     PostFinished(run, failure);
+}
+
+CScanTimes GetScanTimes() {
+    return {g_deviceNanoseconds.load(), g_fileNanoseconds.load(), g_pages.load()};
 }
 
 void PostScanFinished(const std::shared_ptr<CScanRun>& run) {

@@ -47,6 +47,16 @@ void RunScan(const CScanJob& job, const std::shared_ptr<CScanRun>& run);
 // cancelled the driver interface).
 void PostScanFinished(const std::shared_ptr<CScanRun>& run);
 
+// Time the scan workers of the process spent, for measurements: waiting
+// for the device (sane_start and sane_read to the end of each page) and
+// making the files (pixels, TIFF writing), with the pages written.
+struct CScanTimes {
+    int64_t DeviceNanoseconds = 0;
+    int64_t FileNanoseconds = 0;
+    int64_t Pages = 0;
+};
+CScanTimes GetScanTimes();
+
 // A name for a new scanned file in the folder, created empty and
 // exclusively (0600) so that nothing else can own it.
 VObj::CUnicodeString CreateScanFile(const VObj::CUnicodeString& folder);
