@@ -4,6 +4,7 @@
 #include "platform/feedwell/SaneLibrary.h"
 #include "platform/pixmere/ImageInterfaces.h"
 #include "platform/pixmere/ImagingObjects.h"
+#include "platform/pixmere/ScanLines.h"
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 #include "platform/veltobj/Warning.h"
@@ -51,10 +52,31 @@ private:
     VObj::CUnicodeString m_path;
 };
 
+// Leaves new bytes uninitialised: a frame's buffer grows by a read at a
+// time and is filled by SANE at once.
+template <typename T>
+struct CNoInitAllocator : std::allocator<T> {
+    template <typename U>
+    struct rebind {
+        using other = CNoInitAllocator<U>;
+    };
+    CNoInitAllocator() = default;
+    template <typename U>
+    CNoInitAllocator(const CNoInitAllocator<U>&) noexcept {}
+    template <typename U>
+    void construct(U* p) noexcept {
+        ::new (static_cast<void*>(p)) U;
+    }
+    template <typename U, typename... Args>
+    void construct(U* p, Args&&... args) {
+        ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+    }
+};
+
 // The bytes of one frame and how to read them.
 struct CFrame {
     SANE_Parameters Params{};
-    std::vector<uint8_t> Data;
+    std::vector<uint8_t, CNoInitAllocator<uint8_t>> Data;
 };
 
 // A page: one grey or RGB frame, or a red, a green and a blue frame.
@@ -126,15 +148,17 @@ SANE_Status ReadPage(const CScanJob& job, const CScanRun& run, CPage& page) {
 }
 
 // One sample of a pixel: 8 bits, or the high byte of 16 (machine order).
-uint32_t Sample(const uint8_t* row, int32_t index, int depth) {
+uint8_t Sample(const uint8_t* row, int32_t index, int depth) {
     if (depth == 8)
         return row[index];
     uint16_t v;
     std::memcpy(&v, row + 2 * index, 2);
-    return v >> 8;
+    return static_cast<uint8_t>(v >> 8);
 }
 
-Image::CPixelData MakePixels(const CScanJob& job, const CPage& page) {
+// The page as an image: one-bit and eight-bit frames as they came, sixteen
+// bits and separate colour frames packed into eight-bit rows first.
+VObj::CPtr<Image::IImage> MakePageImage(const CScanJob& job, const CPage& page) {
     const SANE_Parameters& first = page.Frames.front().Params;
     const int32_t width = first.pixels_per_line;
     const int32_t bpl = first.bytes_per_line;
@@ -144,65 +168,59 @@ Image::CPixelData MakePixels(const CScanJob& job, const CPage& page) {
         height = std::min(height, first.lines);
     if (height <= 0)
         RaiseBadFrame(job);
-    Image::CPixelData pixels;
-    pixels.Info = {width, height, job.Resolution, job.Resolution, Image::ctGray};
-    pixels.Values.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
-    uint32_t* out = pixels.Values.data();
+    Image::CScanLines lines;
+    lines.Width = width;
+    lines.Height = height;
+    lines.BytesPerLine = bpl;
+    lines.XResolution = lines.YResolution = job.Resolution;
+    lines.Data = page.Frames[0].Data.data();
     const int depth = first.depth;
-    if (first.format == SANE_FRAME_GRAY && page.Frames.size() == 1) {
-        const uint8_t* data = page.Frames[0].Data.data();
-        if (depth == 1) {
-            pixels.Info.ColorType = Image::ctBlackWhite;
-            // SANE's line art: a set bit is black, as in our pixels.
-            for (int32_t y = 0; y < height; ++y) {
-                const uint8_t* row = data + static_cast<size_t>(y) * static_cast<size_t>(bpl);
-                for (int32_t x = 0; x < width; ++x)
-                    *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1;
-            }
-        } else if (depth == 8 || depth == 16) {
-            for (int32_t y = 0; y < height; ++y) {
-                const uint8_t* row = data + static_cast<size_t>(y) * static_cast<size_t>(bpl);
-                for (int32_t x = 0; x < width; ++x)
-                    *out++ = Sample(row, x, depth);
-            }
-        } else {
-            RaiseBadFrame(job);
-        }
-        return pixels;
+    const bool gray = first.format == SANE_FRAME_GRAY && page.Frames.size() == 1;
+    const bool rgb = first.format == SANE_FRAME_RGB && page.Frames.size() == 1;
+    if (gray && depth == 1) {
+        lines.ColorType = Image::ctBlackWhite;
+        return Image::MakeImageFromScanLines(lines);
     }
-    if (depth != 8 && depth != 16)
+    if ((depth != 8 && depth != 16) || (!gray && !rgb && page.Frames.size() != 3))
         RaiseBadFrame(job);
-    pixels.Info.ColorType = Image::ctColor;
-    if (first.format == SANE_FRAME_RGB && page.Frames.size() == 1) {
+    lines.ColorType = gray ? Image::ctGray : Image::ctColor;
+    if (depth == 8 && (gray || rgb))
+        return Image::MakeImageFromScanLines(lines);
+    const int channels = gray ? 1 : 3;
+    std::vector<uint8_t> packed(static_cast<size_t>(width) * static_cast<size_t>(height) *
+                                static_cast<size_t>(channels));
+    if (gray || rgb) {
         const uint8_t* data = page.Frames[0].Data.data();
         for (int32_t y = 0; y < height; ++y) {
             const uint8_t* row = data + static_cast<size_t>(y) * static_cast<size_t>(bpl);
-            for (int32_t x = 0; x < width; ++x)
-                *out++ = Sample(row, 3 * x, depth) << 16 | Sample(row, 3 * x + 1, depth) << 8 |
-                         Sample(row, 3 * x + 2, depth);
+            uint8_t* out = packed.data() + static_cast<size_t>(y) * width * channels;
+            for (int32_t i = 0; i < width * channels; ++i)
+                out[i] = Sample(row, i, depth);
         }
-        return pixels;
-    }
-    // Three frames, one per colour, in any order.
-    if (page.Frames.size() != 3)
-        RaiseBadFrame(job);
-    for (const CFrame& frame : page.Frames) {
-        const SANE_Parameters& p = frame.Params;
-        int shift = p.format == SANE_FRAME_RED ? 16 : p.format == SANE_FRAME_GREEN ? 8 : 0;
-        if ((p.format != SANE_FRAME_RED && p.format != SANE_FRAME_GREEN &&
-             p.format != SANE_FRAME_BLUE) ||
-            p.pixels_per_line != width || p.bytes_per_line != bpl || p.depth != depth ||
-            frame.Data.size() < static_cast<size_t>(bpl) * static_cast<size_t>(height))
-            RaiseBadFrame(job);
-        uint32_t* o = pixels.Values.data();
-        for (int32_t y = 0; y < height; ++y) {
-            const uint8_t* row =
-                frame.Data.data() + static_cast<size_t>(y) * static_cast<size_t>(bpl);
-            for (int32_t x = 0; x < width; ++x)
-                *o++ |= Sample(row, x, depth) << shift;
+    } else {
+        // Three frames, one per colour, in any order.
+        for (const CFrame& frame : page.Frames) {
+            const SANE_Parameters& p = frame.Params;
+            const int channel = p.format == SANE_FRAME_RED     ? 0
+                                : p.format == SANE_FRAME_GREEN ? 1
+                                : p.format == SANE_FRAME_BLUE  ? 2
+                                                               : -1;
+            if (channel < 0 || p.pixels_per_line != width || p.bytes_per_line != bpl ||
+                p.depth != depth ||
+                frame.Data.size() < static_cast<size_t>(bpl) * static_cast<size_t>(height))
+                RaiseBadFrame(job);
+            for (int32_t y = 0; y < height; ++y) {
+                const uint8_t* row =
+                    frame.Data.data() + static_cast<size_t>(y) * static_cast<size_t>(bpl);
+                uint8_t* out = packed.data() + static_cast<size_t>(y) * width * 3 + channel;
+                for (int32_t x = 0; x < width; ++x)
+                    out[3 * x] = Sample(row, x, depth);
+            }
         }
     }
-    return pixels;
+    lines.BytesPerLine = width * channels;
+    lines.Data = packed.data();
+    return Image::MakeImageFromScanLines(lines);
 }
 
 // TIFF save modes of the imaging layer for a colour and a compression.
@@ -218,14 +236,13 @@ int32_t TiffSaveMode(Image::TColorType color, int32_t compression) {
 }
 
 void WritePage(const CScanJob& job, const CPage& page, const VObj::CUnicodeString& path) {
-    const Image::CPixelData pixels = MakePixels(job, page);
+    const VObj::CPtr<Image::IImage> image = MakePageImage(job, page);
     auto services = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName);
-    const VObj::CPtr<Image::IImage> image = services->CreateImage(pixels);
     const VObj::CPtr<Image::IImageFileFormat> tiff =
         services->GetFormats()->FindFormat(Image::fcTiff);
     VOBJ_VERIFY(tiff);
     VObj::CPtr<Image::IImageSaveParams> params = tiff->CreateSaveParams();
-    params->SetSaveMode(TiffSaveMode(pixels.Info.ColorType, job.Compression));
+    params->SetSaveMode(TiffSaveMode(image->GetColorType(), job.Compression));
     VObj::CPtr<Image::IImageWriter> writer = tiff->CreateWriter(path);
     writer->Write(*image, *params);
     writer->Close();
