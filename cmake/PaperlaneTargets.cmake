@@ -3,10 +3,15 @@
 # paperlane_library(<target> [GUI] SOURCES ... [PUBLIC_LINKS ...] [PRIVATE_LINKS ...])
 #   One static library per folder. Includes name their folder from src/.
 #   Without GUI the target is GUI-free: the configure step fails when it
-#   reaches Qt6::Gui or Qt6::Widgets through any link.
+#   reaches Qt6::Gui or Qt6::Widgets through any link. GUI targets (moc,
+#   uic and rcc run on them) may only live in src/platform/trellis/ and in
+#   the ui/ folders of the areas with windows.
 #
-# paperlane_test(<target> LABEL <label> SOURCES ... [LINKS ...])
-#   One GoogleTest executable per library, registered with CTest.
+# paperlane_test(<target> [GUI] LABEL <label> SOURCES ... [LINKS ...])
+#   One GoogleTest executable per library, registered with CTest. A GUI
+#   test runs moc on its sources and gets the widget-test main
+#   (tests/support/widgets/), which creates the application object on the
+#   offscreen platform.
 #
 # paperlane_use_test_module(<target>)
 #   Gives a test the path of the tiny shared object pl_test_module as
@@ -18,6 +23,7 @@
 #   running the program, never asserted by a test.
 
 set_property(GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS "")
+set_property(GLOBAL PROPERTY PAPERLANE_GUI_TARGETS "")
 
 function(paperlane_library target)
   cmake_parse_arguments(ARG "GUI" "" "SOURCES;PUBLIC_LINKS;PRIVATE_LINKS" ${ARGN})
@@ -29,13 +35,17 @@ function(paperlane_library target)
   if(ARG_PRIVATE_LINKS)
     target_link_libraries(${target} PRIVATE ${ARG_PRIVATE_LINKS})
   endif()
-  if(NOT ARG_GUI)
+  if(ARG_GUI)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    set_target_properties(${target} PROPERTIES PAPERLANE_SOURCE_DIR ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL APPEND PROPERTY PAPERLANE_GUI_TARGETS ${target})
+  else()
     set_property(GLOBAL APPEND PROPERTY PAPERLANE_GUI_FREE_TARGETS ${target})
   endif()
 endfunction()
 
 function(paperlane_test target)
-  cmake_parse_arguments(ARG "" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "GUI" "LABEL;TIMEOUT" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
     message(FATAL_ERROR "paperlane_test(${target}) needs a LABEL")
   endif()
@@ -44,7 +54,12 @@ function(paperlane_test target)
   endif()
   add_executable(${target} ${ARG_SOURCES})
   target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  if(ARG_GUI)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON AUTOUIC ON AUTORCC ON)
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} pl_widget_test_support GTest::gtest GTest::gmock)
+  else()
+    target_link_libraries(${target} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  endif()
   target_compile_definitions(${target} PRIVATE
     PAPERLANE_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
     PAPERLANE_BINARY_DIR="${PROJECT_BINARY_DIR}")
@@ -117,8 +132,17 @@ endfunction()
 
 # Fails the configure step when a GUI-free target reaches QtGui or
 # QtWidgets in any form: a Qt target (versioned or not), a library name,
-# a library file or a -l flag.
+# a library file or a -l flag; and when a GUI target stands outside the
+# window-library stand-in and the ui/ folders.
 function(paperlane_check_gui_free_targets)
+  get_property(gui_targets GLOBAL PROPERTY PAPERLANE_GUI_TARGETS)
+  foreach(target IN LISTS gui_targets)
+    get_target_property(dir ${target} PAPERLANE_SOURCE_DIR)
+    file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR}/src ${dir})
+    if(NOT rel MATCHES "^(platform/trellis(/.*)?|[^/]+/ui)$")
+      message(FATAL_ERROR "GUI target ${target} lies in src/${rel}, outside platform/trellis and the ui/ folders")
+    endif()
+  endforeach()
   set(gui_pattern "(^|[/:]|-l)(lib)?Qt[0-9]*(::)?(Gui|Widgets|OpenGLWidgets)(Private)?([.:>]|$)")
   get_property(targets GLOBAL PROPERTY PAPERLANE_GUI_FREE_TARGETS)
   foreach(target IN LISTS targets)

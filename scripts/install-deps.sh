@@ -11,10 +11,17 @@ packages=(
   qt6-base-dev libxml2-dev libleptonica-dev libtiff-dev libopenjp2-7-dev
   libjpeg-dev libpng-dev libgif-dev libzbar-dev libzxing-dev libsane-dev libsane1
   libcurl4-openssl-dev libssl-dev uuid-dev zlib1g-dev
+  # windows: the SVG icon engine for the bundled icons, the icon theme the
+  # icons are first looked up in, and fonts: DejaVu for the interface,
+  # Liberation as the metric-compatible stand-in of the faces the windows
+  # name (Arial becomes Liberation Sans through fontconfig's aliases)
+  libqt6svg6 adwaita-icon-theme fonts-dejavu-core fonts-liberation2
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   sane-utils zint qpdf poppler-utils python3 python3-pyftpdlib img2pdf
   libtiff-tools libxml2-utils openssl
+  # the automation tests: a private session bus and its command-line client
+  dbus-daemon libglib2.0-bin
 )
 
 missing=()

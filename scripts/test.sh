@@ -32,6 +32,9 @@ fi
 if [ "$sanitize" = ON ]; then
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
+  # Third-party allocations that live until exit (fontconfig's caches);
+  # never an entry for our own code.
+  export LSAN_OPTIONS="suppressions=$root/scripts/lsan-suppressions.txt:print_suppressions=0"
 fi
 cd "$build_dir"
 ctest --output-on-failure --parallel "$jobs" "${ctest_args[@]}"

@@ -88,8 +88,9 @@ void CFtpExportDestination::Connect() {
         m_transferCancelled = true;
         return false;
     });
-    // Passive: the station opens the data connections, which firewalls and
-    // address translation in front of it let through.
+    // Passive first: the station opens the data connections, which
+    // firewalls and address translation in front of it let through; a
+    // server that allows only active mode is served that way.
     m_connection->Open(m_url.HostName, m_url.Port, DecodeUrlPath(m_url.UrlPath), m_user, m_password,
                        Internet::CFtpConnection::flagPassive);
 }

@@ -80,11 +80,28 @@ CUnicodeString GetPageFileFolder(int kind) {
 }
 
 CUnicodeString GetPageFilePath(int32_t id, int kind) {
+    return FS::Merge(GetPageFileFolderPath(kind), VObj::UnicodeStr(id), KindInfo(kind).Extension);
+}
+
+bool ReadPageFileName(const CUnicodeString& name, int kind, int32_t& id) {
     const CPageFileKindInfo& info = KindInfo(kind);
-    CUnicodeString folder = GetDataFolder();
-    if (*info.Folder)
-        folder = FS::MergePath(folder, info.Folder);
-    return FS::Merge(folder, VObj::UnicodeStr(id), info.Extension);
+    const int dot = name.Find(u'.');
+    // "65535" is the longest id; "0" the only one beginning with a zero.
+    if (dot < 1 || dot > 5 || (name[0] == u'0' && dot > 1) || name.Mid(dot + 1) != info.Extension)
+        return false;
+    for (int i = 0; i < dot; ++i)
+        if (name[i] < u'0' || name[i] > u'9')
+            return false;
+    int32_t value = 0;
+    if (!name.Left(dot).Value(value) || value > MaxPageImageId)
+        return false;
+    id = value;
+    return true;
+}
+
+CUnicodeString GetPageFileFolderPath(int kind) {
+    const CPageFileKindInfo& info = KindInfo(kind);
+    return *info.Folder ? FS::MergePath(GetDataFolder(), info.Folder) : GetDataFolder();
 }
 
 CUnicodeString GetBatchXmlFilePath(int32_t taskId, bool task) {

@@ -59,6 +59,14 @@ VObj::CUnicodeString GetPageFileExtension(int kind);
 VObj::CUnicodeString GetPageFileFolder(int kind);
 // "<data folder>/<kind's folder>/<id>.<kind's extension>".
 VObj::CUnicodeString GetPageFilePath(int32_t id, int kind);
+// Page-image ids (and raw ids) lie in 0..MaxPageImageId.
+inline constexpr int32_t MaxPageImageId = 65535;
+// Whether the file name is one the station gives a page file of the kind:
+// the id in range, in decimal without leading zeros, and the kind's
+// extension; id receives it. Any other name is no page file of the station.
+bool ReadPageFileName(const VObj::CUnicodeString& name, int kind, int32_t& id);
+// The folder of the kind's page files (the data folder for pfkOriginal).
+VObj::CUnicodeString GetPageFileFolderPath(int kind);
 // Width and height of the tiny thumbnail, in pixels.
 inline constexpr VObj::CSize TinyThumbnailSize{106, 150};
 

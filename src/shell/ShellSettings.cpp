@@ -33,6 +33,10 @@ CCacheSetup<CUnicodeString> batchTypesSource(Frames, u"BatchTypesSource", u"Batc
 CCacheSetup<CUnicodeString> rescanTaskServer(Frames, u"RescanTaskServer", u"");
 CCacheSetupArray<CArray<CUnicodeString>> rescanTaskBatchParams(Frames, u"RescanTaskBatchParams");
 
+VObj::CSetup<bool> runBackgroundTasks(Frames, u"RunBackgroundTasks", true);
+VObj::CSetup<bool> splitA3Page(Batch, u"SplitA3Page", false);
+VObj::CCacheSetup<bool> enableRescanTasks(Frames, u"EnableRescanTasks", true);
+
 CShellSettings* g_settings = nullptr;
 
 } // namespace
@@ -77,6 +81,18 @@ void CShellSettings::Save() const {
     batchTypesSource.Set(BatchTypesSource);
     rescanTaskServer.Set(RescanTaskServer);
     rescanTaskBatchParams.Set(RescanTaskBatchParams);
+}
+
+bool IsRunBackgroundTasksOn() {
+    return runBackgroundTasks.Get();
+}
+
+bool IsSplitA3PageOn() {
+    return splitA3Page.Get();
+}
+
+bool AreRescanTasksEnabled() {
+    return enableRescanTasks.Get();
 }
 
 CShellSettings& GetShellSettings() {

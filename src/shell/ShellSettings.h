@@ -58,6 +58,17 @@ public:
     friend bool operator==(const CShellSettings&, const CShellSettings&) = default;
 };
 
+// Settings the shell reads from the store at each use, outside the record.
+// "RunBackgroundTasks" (section "Shell\Frames", default true): exports are
+// handed to the background export process.
+bool IsRunBackgroundTasksOn();
+// "SplitA3Page" (section "Shell\Batch", default false): added A3 sheets
+// become two pages.
+bool IsSplitA3PageOn();
+// "EnableRescanTasks" (section "Shell\Frames", default true): the rescan task
+// command is offered.
+bool AreRescanTasksEnabled();
+
 // The application's record; none installed is an internal error.
 CShellSettings& GetShellSettings();
 // Installs the application's record (null removes it); the application

@@ -14,3 +14,8 @@ enum TThumbnailScale {
 
 // The names the scale is stored under ("Tiny" .. "Zoom").
 extern const VObj::CEnumItem ThumbnailScaleNames[];
+
+// The next larger scale (Tiny to Small ... Single to Zoom) and the next
+// smaller one; Zoom has no next and Tiny no previous (internal errors).
+TThumbnailScale GetNextScale(TThumbnailScale scale);
+TThumbnailScale GetPreviousScale(TThumbnailScale scale);

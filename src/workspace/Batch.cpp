@@ -303,14 +303,17 @@ bool CBatch::Serialize(Xml::CElement element, bool loading, bool templateMode) {
         // While the workspace reads its batches the after-load steps wait,
         // so that a file that fails further on has taken no result file.
         CWorkspace* workspace = GetWorkspace();
-        return (workspace && workspace->IsReadingBatches()) || AfterLoad();
+        if (workspace && workspace->IsReadingBatches())
+            return true;
+        AfterLoad();
+        return TakeExportFiles();
     }
     if (!templateMode && !m_partlyExportTasks.IsEmpty())
         WritePartlyExportTaskFiles();
     return true;
 }
 
-bool CBatch::AfterLoad() {
+void CBatch::AfterLoad() {
     CWorkspace& workspace = GetWorkspaceRef();
     GetBatchType();
     if (workspace.IsImportingPreviousInstallation())
@@ -326,15 +329,17 @@ bool CBatch::AfterLoad() {
     CUnicodeString message;
     if (!CheckItemName(m_name, message))
         m_name = workspace.MakeBatchName(GetTypeUID(false), m_registrationParams);
+    if (!m_pendingTaskIds.IsEmpty() && m_exportStage != esProcess)
+        VObj::GenerateCheck(ERR_PL_BATCH_WAITS_OUTSIDE_EXPORT, m_name);
+}
+
+bool CBatch::TakeExportFiles() {
     if (FileSystem::AccessFile(GetBatchXmlFilePath(0, true)))
         ReconcilePartlyExportTasks();
-    if (!m_pendingTaskIds.IsEmpty()) {
-        VOBJ_VERIFY(m_exportStage == esProcess);
-        VObj::CArray<int32_t> pending = m_pendingTaskIds;
-        for (int32_t taskId : pending)
-            ApplyTaskResult(taskId);
-    }
-    IWorkspaceHost* host = workspace.GetHost();
+    VObj::CArray<int32_t> pending = m_pendingTaskIds;
+    for (int32_t taskId : pending)
+        ApplyTaskResult(taskId);
+    IWorkspaceHost* host = GetWorkspaceRef().GetHost();
     return !(m_exportStage == esComplete && host && host->IsDeleteBatchAfterExportOn());
 }
 

@@ -117,11 +117,16 @@ public:
 
     // Every page, in page order, rebuilds its size warning.
     void CheckPagesSize();
-    // After the batch's element was read: drops pages whose files are gone
-    // and documents left empty, renumbers, repairs an unusable name, picks up
-    // the export task files while the save marker exists and applies the
-    // results of pending tasks. False when the batch is to be dropped.
-    bool AfterLoad();
+    // After the batch's element was read, in two steps. AfterLoad drops
+    // pages whose files are gone and documents left empty, renumbers and
+    // repairs an unusable name; a batch that waits for a task while it is
+    // not being exported raises ERR_PL_BATCH_WAITS_OUTSIDE_EXPORT. Only once
+    // every batch of the file passed it, TakeExportFiles picks up the
+    // export task files while the save marker exists and applies (and so
+    // consumes) the result files of pending tasks; it never raises. False
+    // when the batch is to be dropped.
+    void AfterLoad();
+    bool TakeExportFiles();
     // Rewrites the task file of every partly-export record.
     void WritePartlyExportTaskFiles();
     // Set while a command changes the batch's items (CBatchStateLock).

@@ -292,6 +292,11 @@ bool CPage::Serialize(Xml::CElement element, bool loading, bool templateMode) {
     if (loading || m_source.SourceFilePageIndex > 0)
         SerializeChildValue(element, loading, m_source.SourceFilePageIndex, u"SourceFilePageIndex");
     if (loading) {
+        // A number outside the id space is no page file the station wrote;
+        // taking it would drop the page or let the clean-up take its file.
+        for (int32_t id : {m_id, m_rawId})
+            if (id != -1 && (id < 0 || id > MaxPageImageId))
+                VObj::GenerateCheck(ERR_PL_PAGE_ID_OUT_OF_RANGE, VObj::UnicodeStr(id));
         if (m_rawIndex == -1)
             m_rawIndex = 0;
         if (m_source.SourceFilePageIndex == -1 && !m_source.SourceFile.IsEmpty())

@@ -9,20 +9,12 @@ namespace FileSystem = VObj::FileSystem;
 
 namespace {
 
-// Ids of the files "<decimal>.<kind's extension>" in the kind's folder.
+// Ids of the kind's page files in its folder.
 void ListKind(int kind, std::unordered_set<int32_t>& ids) {
-    CUnicodeString folder = GetPageFileFolder(kind);
-    folder = folder.IsEmpty() ? GetDataFolder() : FileSystem::Merge(GetDataFolder(), folder);
-    for (const CUnicodeString& name :
-         FileSystem::GetFilesInDir(folder, u"*." + GetPageFileExtension(kind))) {
-        CUnicodeString stem = FileSystem::GetName(name);
-        bool digits = !stem.IsEmpty();
-        for (char16_t c : stem.View())
-            digits = digits && c >= u'0' && c <= u'9';
+    for (const CUnicodeString& name : FileSystem::GetFilesInDir(
+             GetPageFileFolderPath(kind), u"*." + GetPageFileExtension(kind))) {
         int32_t id = 0;
-        // A listed name is what the station would look up only when it is
-        // the id's own spelling.
-        if (digits && stem.Value(id) && stem == VObj::UnicodeStr(id))
+        if (ReadPageFileName(name, kind, id))
             ids.insert(id);
     }
 }

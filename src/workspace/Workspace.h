@@ -275,8 +275,9 @@ public:
     // entered password.
     bool AreBatchTypesLocked() const;
     // The start-up refresh from the auto-import file (setting
-    // "BatchTypesAutoImportPath") or the capture server (shell settings
-    // "UpdateBatchTypes", "BatchTypesSource"). Failures are shown as
+    // "BatchTypesAutoImportPath") or the capture server (the shell settings
+    // "UpdateBatchTypes" and "BatchTypesSource", asked of the host; never
+    // without a host). Failures are shown as
     // MSG_PL_UPDATE_BATCH_TYPES_FAILED and leave the batch types as they
     // were. True when the batch types were replaced; the application then
     // takes GetBatchTypes().IsPasswordProtected() as its locked flag.

@@ -27,11 +27,8 @@ void ShowRefreshFailure(const CUnicodeString& reason) {
 }
 
 // Where on the capture server the batch types lie; empty when neither
-// setting names a server.
-CUnicodeString GetRemoteBatchTypesAddress() {
-    CUnicodeString source =
-        VObj::CSetup<CUnicodeString>(u"Shell\\Frames", u"BatchTypesSource", DefaultBatchTypesSource)
-            .Get();
+// the source nor the log server names a server.
+CUnicodeString GetRemoteBatchTypesAddress(const CUnicodeString& source) {
     CUnicodeString sourceServer = ExtractServerAddress(source);
     CUnicodeString logServer = ExtractServerAddress(
         VObj::CSetup<CUnicodeString>(SettingSectionShell, SettingLogServer, {}).Get());
@@ -80,7 +77,7 @@ IBatchTypesDownloader* GetBatchTypesDownloader() {
 bool CWorkspace::RefreshBatchTypes() {
     CUnicodeString autoImport =
         VObj::CSetup<CUnicodeString>(SettingSectionShell, u"BatchTypesAutoImportPath", {}).Get();
-    bool fromServer = VObj::CSetup<bool>(u"Shell\\Frames", u"UpdateBatchTypes", false).Get();
+    const bool fromServer = m_host && m_host->IsUpdateBatchTypesOn();
     if (autoImport.IsEmpty() && !fromServer)
         return false;
     CWaitCursorScope wait(m_host);
@@ -88,7 +85,7 @@ bool CWorkspace::RefreshBatchTypes() {
         CBatchTypeCollection fresh;
         // The capture server wins over the file.
         if (fromServer) {
-            CUnicodeString remote = GetRemoteBatchTypesAddress();
+            CUnicodeString remote = GetRemoteBatchTypesAddress(m_host->GetBatchTypesSource());
             if (remote.IsEmpty()) {
                 ShowRefreshFailure(VObj::GetMessageText(MSG_PL_INVALID_SOURCE));
                 return false;

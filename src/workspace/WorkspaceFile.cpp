@@ -69,9 +69,13 @@ bool CWorkspace::Serialize(Xml::CElement element, bool loading, bool templateMod
             listing.emplace();
         CPointerScope<const CPageFileListing> listed(m_pageFileListing,
                                                      listing ? &*listing : nullptr);
+        for (CBatch* batch = GetFirstBatch(); batch; batch = GetNextBatch(*batch))
+            batch->AfterLoad();
+        // Only a file that read whole takes task and result files: one that
+        // fails is kept aside with every file it waits for.
         for (CBatch* batch = GetFirstBatch(); batch;) {
             CBatch* next = GetNextBatch(*batch);
-            if (!batch->AfterLoad())
+            if (!batch->TakeExportFiles())
                 batch->Detach();
             batch = next;
         }

@@ -43,6 +43,10 @@ public:
     virtual uint32_t GetEraserColor() = 0;
     // "SplitA3Page" (section "Shell\Batch"): added A3 sheets become two pages.
     virtual bool IsSplitA3PageOn() = 0;
+    // The start-up refresh of the batch types from the capture server:
+    // "UpdateBatchTypes" and "BatchTypesSource" (section "Shell\Frames").
+    virtual bool IsUpdateBatchTypesOn() = 0;
+    virtual VObj::CUnicodeString GetBatchTypesSource() = 0;
 };
 
 // Shows the wait cursor for the lifetime of the scope; nothing without a

@@ -190,8 +190,10 @@ void CWorkspace::Load(const CUnicodeString& path) {
     Xml::CDocument document = CreateXmlDocument();
     if (!LoadXmlDocument(document, path))
         VObj::GenerateCheck(ERR_PL_WORKSPACE_CORRUPTED);
-    Xml::CElement root = document.GetRootElement();
-    if (root && root.Name() == u"Workspace") {
+    // The root is taken whatever its name: a file that is read as empty
+    // would lose its batches and, through the clean-up, their page files.
+    Xml::CElement root = GetOrCreateRootElement(document, true, u"Workspace");
+    if (root) {
         if (m_importingPreviousInstallation && m_batchTypes.IsEmpty())
             ImportLegacyBatchTypes(root, path);
         Serialize(root, true, false);

@@ -18,8 +18,6 @@ namespace FileSystem = VObj::FileSystem;
 
 namespace {
 
-constexpr int32_t MaxPageId = 65535;
-
 // Hands out the first id from the cursor on that is not in use; the cursor
 // stays on the id it answered, so the next call tests it again and moves
 // on.
@@ -29,22 +27,10 @@ int32_t AllocateFrom(int32_t& cursor, TInUse inUse) {
     for (;;) {
         if (!inUse(cursor))
             return cursor;
-        cursor = cursor == MaxPageId ? 0 : cursor + 1;
+        cursor = cursor == MaxPageImageId ? 0 : cursor + 1;
         if (cursor == start)
             VObj::GenerateCheck(ERR_PL_MAX_PAGE_COUNT_REACHED);
     }
-}
-
-// A file name "<decimal>.<ext>" read as the number; false for any other
-// name.
-bool ReadFileNumber(const CUnicodeString& name, int32_t& number) {
-    CUnicodeString stem = FileSystem::GetName(name);
-    if (stem.IsEmpty())
-        return false;
-    for (char16_t c : stem.View())
-        if (c < u'0' || c > u'9')
-            return false;
-    return stem.Value(number);
 }
 
 template <typename TVisit>
@@ -149,21 +135,20 @@ void CWorkspace::RebuildPageIds() {
 }
 
 void CWorkspace::RemoveOrphanPageFiles() {
+    // Only names the station gives its page files are looked at: any other
+    // file in these folders is not the station's to remove.
     for (int kind = 0; kind < PageFileKindCount; ++kind) {
-        CUnicodeString folder = GetPageFileFolder(kind);
-        folder = folder.IsEmpty() ? GetDataFolder() : FileSystem::Merge(GetDataFolder(), folder);
+        CUnicodeString folder = GetPageFileFolderPath(kind);
         for (const CUnicodeString& name :
              FileSystem::GetFilesInDir(folder, u"*." + GetPageFileExtension(kind))) {
-            int32_t number = 0;
-            bool keep = false;
-            if (ReadFileNumber(name, number)) {
-                if (kind == pfkRaw)
-                    keep = m_rawImageReferences.Has(number);
-                else
-                    keep = m_imageIds.Has(number) &&
-                           (kind != pfkOriginal ||
-                            !FileSystem::AccessFile(GetPageFilePath(number, pfkImage)));
-            }
+            int32_t id = 0;
+            if (!ReadPageFileName(name, kind, id))
+                continue;
+            bool keep = kind == pfkRaw
+                            ? m_rawImageReferences.Has(id)
+                            : m_imageIds.Has(id) &&
+                                  (kind != pfkOriginal ||
+                                   !FileSystem::AccessFile(GetPageFilePath(id, pfkImage)));
             if (!keep)
                 FileSystem::RemoveIgnoreErrors(FileSystem::Merge(folder, name));
         }
@@ -176,7 +161,8 @@ void CWorkspace::RemoveOrphanBatchTypeFiles() {
         for (const CUnicodeString& name :
              FileSystem::GetFilesInDir(folder, CUnicodeString(u"*.") + extension)) {
             int32_t number = 0;
-            if (!ReadFileNumber(name, number) || !m_batchTypeFileIds.Has(number))
+            if (IsBatchTypeSideFileName(name) && name.Left(name.Find(u'.')).Value(number) &&
+                !m_batchTypeFileIds.Has(number))
                 FileSystem::RemoveIgnoreErrors(FileSystem::Merge(folder, name));
         }
     }

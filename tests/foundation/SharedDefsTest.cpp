@@ -64,6 +64,29 @@ TEST_F(SharedDefsTest, PageFilesHaveAFolderAndExtensionPerKind) {
     }
 }
 
+TEST(SharedDefs, ReadPageFileName_TakesOnlyTheStationsOwnNames) {
+    struct {
+        const char16_t* Name;
+        int Kind;
+        int32_t Id; // -1: not a page file of the station
+    } cases[] = {
+        {u"0.tif", pfkOriginal, 0},      {u"17.tif", pfkOriginal, 17},
+        {u"65535.pli", pfkImage, 65535}, {u"17.plr", pfkRaw, 17},
+        {u"65536.tif", pfkOriginal, -1}, {u"-7.tif", pfkOriginal, -1},
+        {u"017.tif", pfkOriginal, -1},   {u"17 copy.tif", pfkOriginal, -1},
+        {u"17.TIF", pfkOriginal, -1},    {u"17.tif", pfkImage, -1},
+        {u".tif", pfkOriginal, -1},      {u"17.tif.tmp", pfkOriginal, -1},
+    };
+    for (const auto& c : cases) {
+        int32_t id = -1;
+        const bool read = ReadPageFileName(c.Name, c.Kind, id);
+        EXPECT_EQ(read, c.Id != -1) << VObj::CUnicodeString(c.Name).ToUtf8();
+        if (read) {
+            EXPECT_EQ(id, c.Id);
+        }
+    }
+}
+
 TEST_F(SharedDefsTest, TaskFilesAreNamedByTaskId) {
     EXPECT_EQ(GetBatchXmlFilePath(12, true).ToUtf8(), m_data + "/12i.xml");
     EXPECT_EQ(GetBatchXmlFilePath(12, false).ToUtf8(), m_data + "/12r.xml");

@@ -29,13 +29,17 @@ except ImportError:
     print("missing", flush=True)
     sys.exit(3)
 logging.disable(logging.CRITICAL)
-root, user, password, anonymous, perm = sys.argv[1:6]
+root, user, password, anonymous, perm, refuse_passive = sys.argv[1:7]
 authorizer = DummyAuthorizer()
 authorizer.add_user(user, password, root, perm=perm)
 if anonymous == "1":
     authorizer.add_anonymous(root, perm="elradfmwMT")
 class Handler(FTPHandler):
-    pass
+    if refuse_passive == "1":
+        def ftp_PASV(self, line):
+            self.respond("502 Passive mode is not allowed here.")
+        def ftp_EPSV(self, line):
+            self.respond("502 Passive mode is not allowed here.")
 Handler.authorizer = authorizer
 # Refused logins answer at once, not after the usual pause.
 Handler.auth_failed_timeout = 0.01
@@ -79,7 +83,8 @@ bool CFtpServerFixture::Start(const std::string& root, const COptions& options) 
                                      options.User,
                                      options.Password,
                                      options.Anonymous ? "1" : "0",
-                                     options.Permissions};
+                                     options.Permissions,
+                                     options.RefusePassive ? "1" : "0"};
     std::vector<char*> argv;
     for (std::string& arg : args)
         argv.push_back(arg.data());

@@ -18,6 +18,9 @@ public:
         // The user's rights in pyftpdlib's letters (all of them by default;
         // without "l" every listing is refused).
         std::string Permissions = "elradfmwMT";
+        // Passive mode (PASV and EPSV) refused, as by a server that allows
+        // only active transfers.
+        bool RefusePassive = false;
     };
 
     CFtpServerFixture() = default;

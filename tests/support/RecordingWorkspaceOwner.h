@@ -49,6 +49,8 @@ public:
     bool IsDeleteBatchAfterExportOn() override { return DeleteBatchAfterExport; }
     uint32_t GetEraserColor() override { return EraserColor; }
     bool IsSplitA3PageOn() override { return SplitA3Page; }
+    bool IsUpdateBatchTypesOn() override { return UpdateBatchTypes; }
+    VObj::CUnicodeString GetBatchTypesSource() override { return BatchTypesSource; }
 
     // The lines recorded since the last call, which forgets them.
     std::vector<std::string> TakeEvents();
@@ -81,6 +83,8 @@ public:
     int BatchTypeBandUpdates = 0;
     uint32_t EraserColor = 0;
     bool SplitA3Page = false;
+    bool UpdateBatchTypes = false;
+    VObj::CUnicodeString BatchTypesSource = u"BatchTypes.xml";
     // The wait cursor's depth now and the most it reached.
     int WaitCursorDepth = 0;
     int MaxWaitCursorDepth = 0;

@@ -36,7 +36,10 @@ VObj::CUnicodeString CTempFolder::Write(const VObj::CUnicodeString& name,
 }
 
 void CIsolatedEnvironment::SetUp() {
-    std::string root = m_root.PathUtf8();
+    IsolateEnvironment(m_root.PathUtf8());
+}
+
+void IsolateEnvironment(const std::string& root) {
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", "home"},
         {"XDG_DATA_HOME", "home/.local/share"},

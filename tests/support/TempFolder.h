@@ -29,8 +29,12 @@ private:
 };
 
 // Points every XDG folder of the process (data, config, state, cache,
-// runtime, config dirs) and HOME into a fresh temporary folder for the
-// lifetime of the fixture, so no test touches the real home folder.
+// runtime, config dirs) and HOME into folders under the root, created.
+void IsolateEnvironment(const std::string& root);
+
+// Points every XDG folder of the process and HOME into a fresh temporary
+// folder for the lifetime of the fixture, so no test touches the real home
+// folder.
 class CIsolatedEnvironment : public ::testing::Test {
 protected:
     void SetUp() override;

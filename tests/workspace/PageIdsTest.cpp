@@ -118,7 +118,8 @@ TEST_F(PageIds, RemoveOrphanPageFiles_KeepsOnlyWhatPagesNeed) {
     EXPECT_TRUE(PageFileExists(raw, pfkRaw));
     EXPECT_FALSE(PageFileExists(900, pfkOriginal));
     EXPECT_FALSE(PageFileExists(901, pfkRaw));
-    EXPECT_FALSE(FileSystem::AccessFile(FileSystem::Merge(GetDataFolder(), u"17 copy.tif")));
+    // A name the station never gives a page file is left alone.
+    EXPECT_TRUE(FileSystem::AccessFile(FileSystem::Merge(GetDataFolder(), u"17 copy.tif")));
     EXPECT_TRUE(FileSystem::AccessFile(FileSystem::Merge(GetDataFolder(), u"notes.txt")));
 }
 
@@ -194,7 +195,7 @@ TEST_F(PageIds, BatchTypeSideFiles_GoWithTheirIdAndAsOrphans) {
         EXPECT_FALSE(FileSystem::AccessFile(GetBatchTypeSideFilePath(released, which, folder)));
         EXPECT_FALSE(FileSystem::AccessFile(GetBatchTypeSideFilePath(77, which, folder)));
     }
-    EXPECT_FALSE(FileSystem::AccessFile(FileSystem::Merge(folder, u"old.prf")));
+    EXPECT_TRUE(FileSystem::AccessFile(FileSystem::Merge(folder, u"old.prf")));
 }
 
 } // namespace

@@ -197,9 +197,16 @@ TEST_F(WorkspaceFile, OrphanCleanUp_KeepsExactlyTheReferencedFiles) {
         WritePageFile(900 + kind, kind);
     // The image as it came in goes once a processed image exists.
     CUnicodeString processedOriginal = GetPageFilePath(page.GetId(), pfkOriginal);
-    FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), u"notes.tif"), "x");
+    // Only the station's own page-file names are its to remove: anything
+    // else in its folders is somebody's file.
+    std::set<std::string> foreign = {"notes.tif",   "-7.tif",        "70000.tif",    "017.tif",
+                                     "17 copy.tif", "Image/abc.pli", "Raw/99999.plr"};
+    for (const std::string& name : foreign)
+        FileSystem::WriteFileAtomic(
+            FileSystem::Merge(GetDataFolder(), CUnicodeString(name.c_str())), "x");
     Restart();
     std::set<std::string> expected = referenced;
+    expected.insert(foreign.begin(), foreign.end());
     expected.erase(FileSystem::GetNameExt(processedOriginal).ToUtf8());
     EXPECT_EQ(PageFiles(), expected);
     EXPECT_EQ(WorkspaceTree(), "B: #0 #1");
@@ -375,12 +382,71 @@ TEST_F(WorkspaceFile, FileFailingHalfWay_TakesNoResultFile) {
     EXPECT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(5, false)));
 }
 
-TEST_F(WorkspaceFile, MissingRootElement_LoadsEmptyWithoutWarning) {
-    WriteWorkspaceFile("<Other CurrentTaskID=\"9\"/>");
+TEST_F(WorkspaceFile, RootOfAnotherName_IsLoadedAsWritten) {
+    for (const char* root : {"workspace", "Other"}) {
+        SCOPED_TRACE(root);
+        Stop();
+        WritePageFile(3, pfkOriginal);
+        WriteWorkspaceFile("<" + std::string(root) +
+                           " CurrentTaskID=\"9\"><Items><Item Type=\"Batch\"><Name>B</Name>"
+                           "<Items><Item Type=\"Page\" Id=\"3\"/></Items></Item></Items></" +
+                           root + ">");
+        Restart();
+        EXPECT_EQ(WorkspaceTree(), "B: #3");
+        EXPECT_EQ(Ws().GetCurrentTaskID(), 9);
+        EXPECT_TRUE(PageFileExists(3, pfkOriginal));
+        EXPECT_TRUE(Warnings.Warnings.empty());
+    }
+}
+
+TEST_F(WorkspaceFile, IdsOutsideTheirRange_KeepTheFileAsideAndEveryPageFile) {
+    for (const char* page : {"Id=\"65536\"", "Id=\"70000\"", "Id=\"-7\"", "Id=\"3\" RawId=\"-7\"",
+                             "Id=\"3\" RawId=\"65536\""}) {
+        SCOPED_TRACE(page);
+        Stop();
+        for (const char16_t* name : {u"3.tif", u"65536.tif", u"70000.tif", u"-7.tif"})
+            FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), name), "page");
+        WriteWorkspaceFile(std::string("<Workspace><Items><Item Type=\"Batch\"><Name>B</Name>"
+                                       "<Items><Item Type=\"Page\" ") +
+                           page + "/></Items></Item></Items></Workspace>");
+        Warnings.Warnings.clear();
+        Restart();
+        EXPECT_EQ(Ws().GetFirstBatch(), nullptr);
+        std::vector<CUnicodeString> kept =
+            FileSystem::GetFilesInDir(GetDataFolder(), u"workspace-damaged-*.xml");
+        ASSERT_EQ(kept.size(), 1u);
+        EXPECT_EQ(Warnings.Warnings.size(), 1u);
+        EXPECT_EQ(FilesIn(GetDataFolder()).count("3.tif"), 1u);
+        FileSystem::Remove(FileSystem::Merge(GetDataFolder(), kept[0]));
+    }
+}
+
+TEST_F(WorkspaceFile, LaterBatchFailingAfterItsRead_TakesNoResultOrTaskFile) {
+    Restart();
+    CBatch& batch = AddBatch("A");
+    AddPage(batch);
+    batch.AddPartlyExportTask(7, u"/half", {}, -1, {}, {}, etFolder, {});
+    batch.SetExportStage(esProcess);
+    batch.AddExportTaskID(5);
+    Stop();
+    ASSERT_TRUE(MarkerExists());
+    ASSERT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(7, true)));
+    TaskFiles.PutResult(5, Result(true, u"/out"));
+    // A second batch that waits for a task although it is not being
+    // exported: the file is damaged.
+    std::string text = FileSystem::ReadFileBytes(CWorkspace::GetWorkspaceFilePath());
+    size_t end = text.rfind("</Items>");
+    ASSERT_NE(end, std::string::npos);
+    text.insert(end, "<Item Type=\"Batch\"><Name>B</Name>"
+                     "<ExportTasks><ExportTask ID=\"6\"/></ExportTasks></Item>");
+    WriteWorkspaceFile(text);
+
     Restart();
     EXPECT_EQ(Ws().GetFirstBatch(), nullptr);
-    EXPECT_TRUE(Warnings.Warnings.empty());
-    EXPECT_FALSE(CWorkspace::HasKeptAsideWorkspaceFile());
+    EXPECT_TRUE(CWorkspace::HasKeptAsideWorkspaceFile());
+    EXPECT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(5, false)));
+    EXPECT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(7, true)));
+    EXPECT_TRUE(MarkerExists());
 }
 
 TEST_F(WorkspaceFile, IdleSave_WaitsForTheChangesToRest) {
@@ -578,7 +644,7 @@ TEST_F(BatchTypeRefresh, Failures_LeaveTheTypesAlone) {
     EXPECT_EQ(Warnings.MessageBoxes.size(), 2u);
 
     // From the server with no server named anywhere.
-    VObj::CSetup<bool>(u"Shell\\Frames", u"UpdateBatchTypes", false).Set(true);
+    Owner.UpdateBatchTypes = true;
     EXPECT_FALSE(Ws().RefreshBatchTypes());
     ASSERT_EQ(Warnings.MessageBoxes.size(), 3u);
     EXPECT_NE(Warnings.MessageBoxes[2].find("capture server"), std::string::npos);
@@ -591,7 +657,7 @@ TEST_F(BatchTypeRefresh, FromTheServer_WinsOverTheFileAndFindsItsAddress) {
     CFakeDownloader downloader;
     downloader.Source = WriteCentralFile(u"locked");
     SetSetting(u"Shell", u"BatchTypesAutoImportPath", m_root.File(u"never-read.xml"));
-    VObj::CSetup<bool>(u"Shell\\Frames", u"UpdateBatchTypes", false).Set(true);
+    Owner.UpdateBatchTypes = true;
     struct {
         const char16_t* Source; // null: the default
         const char16_t* LogServer;
@@ -604,7 +670,7 @@ TEST_F(BatchTypeRefresh, FromTheServer_WinsOverTheFileAndFindsItsAddress) {
     for (auto& c : cases) {
         SCOPED_TRACE(c.Remote);
         if (c.Source)
-            SetSetting(u"Shell\\Frames", u"BatchTypesSource", c.Source);
+            Owner.BatchTypesSource = c.Source;
         SetSetting(u"Shell", u"LogServer", c.LogServer);
         downloader.Remotes.clear();
         ASSERT_TRUE(Ws().RefreshBatchTypes());

@@ -334,6 +334,22 @@ void CFtpConnection::CImpl::Perform(const CRequest& request) {
         std::rethrow_exception(std::exchange(m_callbackError, nullptr));
     if (code == CURLE_ABORTED_BY_CALLBACK)
         VObj::ThrowUserException();
+    // A server that refuses passive mode may allow active mode: the
+    // transfer goes again that way, and so does the rest of the connection.
+    // Nothing was transferred: the refusal comes before the transfer's
+    // command.
+    const bool passiveRefused =
+        code == CURLE_FTP_WEIRD_PASV_REPLY || code == CURLE_FTP_WEIRD_227_FORMAT;
+    if (passiveRefused && m_passive && (request.Upload || request.Listing) &&
+        request.Commands.empty()) {
+        m_passive = false;
+        if (request.UploadFile)
+            request.UploadFile->SeekToBegin();
+        if (request.Listing)
+            request.Listing->clear();
+        Perform(request);
+        return;
+    }
     if (code != CURLE_OK)
         Raise(code, request);
 }

@@ -25,7 +25,9 @@ namespace Internet {
 class CFtpConnection {
 public:
     // Transfers in passive mode (the client connects to the server for the
-    // data); without it the server connects back to the client (active).
+    // data); without it the server connects back to the client (active). A
+    // server that refuses passive mode gets the transfer, and the rest of
+    // the connection, in active mode.
     static constexpr unsigned flagPassive = 0x08000000;
 
     CFtpConnection();

@@ -154,8 +154,8 @@ void CHttpClient::MarkSchemeTried(const std::string& scheme) {
 }
 
 CHttpClient::TResult CHttpClient::Exchange(const std::vector<CHttpHeader>& extra) {
-    // A kept-alive connection may have been closed by the server while it
-    // was idle; then the request goes once more on a fresh connection.
+    // A request goes again on a fresh connection only when nothing of it
+    // left: one that may have reached the server may have been carried out.
     bool retry = false;
     TResult result = ExchangeOnce(extra, retry);
     if (retry)
@@ -168,6 +168,10 @@ CHttpClient::TResult CHttpClient::Exchange(const std::vector<CHttpHeader>& extra
 CHttpClient::TResult CHttpClient::ExchangeOnce(const std::vector<CHttpHeader>& extra, bool& retry) {
     retry = false;
     bool reused = m_socket.IsConnected() && m_connectedOrigin.IsSameOrigin(m_requestUrl);
+    // A server ends idle kept-alive connections: that is seen before the
+    // request is sent, not after.
+    if (reused && !m_socket.IsIdleConnectionOpen())
+        reused = false;
     if (!reused) {
         m_socket.Close();
         m_socket.SetTlsOn(m_requestUrl.IsSecure());
@@ -180,33 +184,47 @@ CHttpClient::TResult CHttpClient::ExchangeOnce(const std::vector<CHttpHeader>& e
     }
     m_parser.SetMaxBodySize(m_maxResponseSize);
     m_parser.Reset();
+    const uint64_t sentBefore = m_socket.GetBytesSent();
     if (!SendRequest(extra)) {
-        SetError(m_socket.GetLastError(), m_socket.GetLastErrorText());
+        const int code = m_socket.GetLastError();
+        const VObj::CUnicodeString text = m_socket.GetLastErrorText();
+        if (m_socket.GetBytesSent() == sentBefore) {
+            m_socket.Close();
+            SetError(code, text);
+            retry = reused;
+            return hrSendFailed;
+        }
+        // A server may answer and close before it took the whole body
+        // (413): its answer says more than the broken send.
+        if (ReadResponse() == hrOk) {
+            m_socket.Close();
+            return hrOk;
+        }
         m_socket.Close();
-        retry = reused;
+        m_parser.Reset();
+        SetError(code, text);
         return hrSendFailed;
     }
+    return ReadResponse();
+}
+
+CHttpClient::TResult CHttpClient::ReadResponse() {
     char buffer[kBlockSize];
     bool closed = false;
     bool leftover = false;
     while (!m_parser.IsDone() && !m_parser.IsError()) {
         size_t length = sizeof(buffer);
         if (!m_socket.Read(buffer, length)) {
-            int error = m_socket.GetLastError();
-            SetError(error, m_socket.GetLastErrorText());
+            SetError(m_socket.GetLastError(), m_socket.GetLastErrorText());
             m_socket.Close();
-            if (reused && !m_parser.HasStarted() && error != ETIMEDOUT) {
-                retry = true;
-                return hrSendFailed;
-            }
             return m_parser.HasHeaders() ? hrReadFailed : hrSendFailed;
         }
         if (length == 0) {
             closed = true;
             m_parser.FeedEnd();
-            if (reused && !m_parser.HasStarted()) {
+            if (!m_parser.HasStarted()) {
                 m_socket.Close();
-                retry = true;
+                SetError(ECONNRESET, VObj::GetMessageText(ERR_PL_NET_CONNECTION_CLOSED));
                 return hrSendFailed;
             }
             break;

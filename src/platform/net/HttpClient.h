@@ -22,6 +22,13 @@ class IAuthObject;
 // Basic header) go only to the endpoint's own scheme, host and port.
 // A refused redirect ends the request with the redirect's status.
 //
+// Keep-alive: an idle connection is checked before it is used again and
+// replaced when the server ended it. A request is sent again (once, on a
+// new connection) only when nothing of it left the client; once a byte of
+// it may have reached the server, a failure is the call's failure, since
+// the server may have carried the request out. An answer that arrives
+// although the send broke off (413 and a close) is the call's answer.
+//
 // The body is sent in blocks of kBlockSize bytes and answers are read in
 // blocks of the same size. One thread at a time; the client owns its
 // socket, not the authentication objects.
@@ -85,6 +92,7 @@ private:
 
     TResult Exchange(const std::vector<CHttpHeader>& extra);
     TResult ExchangeOnce(const std::vector<CHttpHeader>& extra, bool& retry);
+    TResult ReadResponse();
     bool SendRequest(const std::vector<CHttpHeader>& extra);
     bool AnswerChallenge();
     bool FollowRedirect(bool& follow);

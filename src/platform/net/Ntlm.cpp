@@ -132,7 +132,8 @@ bool FindTimestamp(std::string_view targetInfo, uint64_t& timestamp) {
 
 std::string NtowfV2(const CIdentity& identity) {
     std::string ntHash = Crypto::Md4(ToUtf16Le(identity.Password));
-    return Crypto::HmacMd5(ntHash, ToUtf16Le(identity.User.Upper() + identity.Domain));
+    // NTLM upper-cases the user one character at a time ("ß" stays "ß").
+    return Crypto::HmacMd5(ntHash, ToUtf16Le(identity.User.UpperByCodeUnit() + identity.Domain));
 }
 
 std::string NtV2Response(std::string_view ntowf, std::string_view serverChallenge,

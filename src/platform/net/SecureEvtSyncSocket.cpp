@@ -56,8 +56,13 @@ struct CSocketBio {
     static int Read(BIO* bio, char* buffer, int size) {
         BIO_clear_retry_flags(bio);
         size_t length = static_cast<size_t>(std::max(size, 0));
-        if (!Owner(bio)->PlainRead(buffer, length))
+        CSecureEvtSyncSocket* owner = Owner(bio);
+        if (!owner->PlainRead(buffer, length)) {
+            // A look without waiting: nothing more is there yet.
+            if (owner->m_noWait && owner->m_lastError == EAGAIN)
+                BIO_set_retry_read(bio);
             return -1;
+        }
         return static_cast<int>(length);
     }
     static long Control(BIO*, int command, long, void*) {
@@ -276,6 +281,7 @@ bool CSecureEvtSyncSocket::PlainWrite(const char* data, size_t size) {
     while (size > 0) {
         ssize_t n = ::send(m_fd, data, size, MSG_NOSIGNAL);
         if (n > 0) {
+            m_bytesSent += static_cast<uint64_t>(n);
             data += n;
             size -= static_cast<size_t>(n);
             continue;
@@ -308,6 +314,11 @@ bool CSecureEvtSyncSocket::PlainRead(char* buffer, size_t& length) {
         if (errno == EINTR)
             continue;
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            if (m_noWait) {
+                SetError(EAGAIN);
+                length = 0;
+                return false;
+            }
             if (!WaitFor(POLLIN, m_timeout)) {
                 length = 0;
                 return false;
@@ -393,6 +404,38 @@ bool CSecureEvtSyncSocket::Read(char* buffer, size_t& length) {
         SetError(EPROTO, VObj::GetMessageText(ERR_PL_NET_TLS_HANDSHAKE_FAILED, reason.c_str()));
     }
     ClearOpenSslErrors();
+    return false;
+}
+
+bool CSecureEvtSyncSocket::IsIdleConnectionOpen() {
+    if (m_fd < 0)
+        return false;
+    pollfd p{m_fd, POLLIN, 0};
+    int ready = 0;
+    do {
+        ready = ::poll(&p, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    if (ready == 0)
+        return true;
+    if (ready < 0 || (p.revents & (POLLERR | POLLNVAL)))
+        return false;
+    // Plain HTTP: the end, or bytes that no request of ours asked for.
+    if (!m_tls)
+        return false;
+    // TLS: records after the handshake (session tickets) may be waiting;
+    // the connection is done when application data or the end arrived.
+    char byte = 0;
+    size_t got = 0;
+    m_noWait = true;
+    const int read = SSL_read_ex(m_tls->Ssl, &byte, 1, &got);
+    m_noWait = false;
+    const int error = read == 1 ? SSL_ERROR_NONE : SSL_get_error(m_tls->Ssl, 0);
+    ClearOpenSslErrors();
+    SetError(0);
+    if (error == SSL_ERROR_WANT_READ)
+        return true;
+    if (error != SSL_ERROR_ZERO_RETURN)
+        m_tls->Broken = true;
     return false;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/veltobj/UnicodeString.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -67,6 +68,12 @@ public:
     // TLS close notification (when TLS is up), then the socket is closed and
     // the TLS state released. Never fails.
     void Close();
+    // Before a kept-alive connection is used again: false when the peer
+    // ended it meanwhile (or sent what nobody asked for), without waiting.
+    bool IsIdleConnectionOpen();
+    // Bytes handed to the network so far, TLS records included: whether
+    // anything of a request left before a send failed.
+    uint64_t GetBytesSent() const { return m_bytesSent; }
 
     int GetLastError() const { return m_lastError; }
     VObj::CUnicodeString GetLastErrorText() const;
@@ -93,6 +100,8 @@ private:
     bool m_tlsOn = false;
     bool m_verifyCertificate = true;
     bool m_sentClientCertificate = false;
+    bool m_noWait = false; // reads answer EAGAIN instead of waiting
+    uint64_t m_bytesSent = 0;
     VObj::CUnicodeString m_certificateFolder;
     std::unique_ptr<CTls> m_tls;
 };

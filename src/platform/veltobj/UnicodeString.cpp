@@ -193,6 +193,14 @@ CUnicodeString CUnicodeString::Upper() const {
     return FromQ(ToQ(m_text).toUpper());
 }
 
+CUnicodeString CUnicodeString::UpperByCodeUnit() const {
+    CUnicodeString result = *this;
+    for (char16_t& c : result.m_text)
+        if (!QChar::isSurrogate(c))
+            c = static_cast<char16_t>(QChar::toUpper(static_cast<char32_t>(c)));
+    return result;
+}
+
 int CUnicodeString::Replace(const CUnicodeString& from, const CUnicodeString& to) {
     if (from.IsEmpty())
         return 0;

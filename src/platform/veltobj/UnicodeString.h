@@ -64,7 +64,11 @@ public:
     void TrimRight();
 
     CUnicodeString Lower() const;
+    // Full case mapping: "ß" becomes "SS".
     CUnicodeString Upper() const;
+    // Each UTF-16 code unit by its own simple upper case, so the length
+    // stays: "ß" stays "ß", surrogates stay as they are.
+    CUnicodeString UpperByCodeUnit() const;
     // Replaces every occurrence; answers how many were replaced.
     int Replace(const CUnicodeString& from, const CUnicodeString& to);
     int Replace(char16_t from, char16_t to);

@@ -95,6 +95,24 @@ TEST_F(FtpConnectionTest, Transfers_ArriveByteForByteInPassiveAndActiveMode) {
     }
 }
 
+TEST_F(FtpConnectionTest, ServerRefusingPassiveMode_IsServedInActiveMode) {
+    TestSupport::CTempFolder root;
+    TestSupport::CFtpServerFixture activeOnly;
+    TestSupport::CFtpServerFixture::COptions options;
+    options.RefusePassive = true;
+    ASSERT_TRUE(activeOnly.Start(root.PathUtf8(), options)) << activeOnly.GetError();
+    CFtpConnection connection;
+    connection.Open(u"127.0.0.1", activeOnly.Port(), {}, u"user", u"secret",
+                    CFtpConnection::flagPassive);
+    connection.PutData("first", u"a.tif");
+    connection.PutData("second", u"b.tif");
+    std::vector<CUnicodeString> names = connection.ListNames();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<CUnicodeString>{u"a.tif", u"b.tif"}));
+    EXPECT_EQ(VObj::FileSystem::ReadFileBytes(root.File(u"a.tif")), "first");
+    EXPECT_EQ(VObj::FileSystem::ReadFileBytes(root.File(u"b.tif")), "second");
+}
+
 TEST_F(FtpConnectionTest, FilesAndFolders_AreRenamedDeletedAndRemoved) {
     CFtpConnection connection;
     Connect(connection);

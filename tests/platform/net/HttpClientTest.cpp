@@ -3,6 +3,7 @@
 #include "platform/net/NTLMAuthObjectSecure.h"
 #include "platform/net/NetTestFixture.h"
 #include "platform/veltobj/FileSystem.h"
+#include "support/WaitUntil.h"
 #include "support/WarningRecorder.h"
 
 #include <cerrno>
@@ -67,14 +68,56 @@ TEST_F(CHttpClientTest, Post_ServerClosesOrDropsConnection_NextRequestReconnects
     ASSERT_EQ(Post(), CHttpClient::hrOk);
     ASSERT_EQ(Post(), CHttpClient::hrOk);
     EXPECT_EQ(m_server.GetConnectionCount(), 2);
-    m_server.SetCloseAfterEachAnswer(false);
-    // A kept-alive connection that the server drops is replaced once.
-    ASSERT_EQ(Post(), CHttpClient::hrOk);
-    m_server.InjectFault("OpenSession", CFakeFault(CFakeFault::fkCloseConnection));
-    EXPECT_EQ(Post(), CHttpClient::hrOk);
-    EXPECT_EQ(m_client.GetStatus(), 200);
-    m_server.InjectFault("OpenSession", CFakeFault(CFakeFault::fkCloseConnection, 0, "", 2));
-    EXPECT_EQ(Post(), CHttpClient::hrSendFailed);
+}
+
+TEST_F(CHttpClientTest, Post_ServerTookTheRequestAndClosed_FailsAndIsNeverSentAgain) {
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        ASSERT_TRUE(m_client.SetUrl(Endpoint(tls)));
+        ASSERT_EQ(Post(), CHttpClient::hrOk);
+        m_server.ClearRequests();
+        // The request may have been carried out: sending it again could add
+        // a page twice.
+        m_server.InjectFault("OpenSession", CFakeFault(CFakeFault::fkCloseConnection));
+        EXPECT_EQ(Post(), CHttpClient::hrSendFailed);
+        EXPECT_NE(m_client.GetLastError(), 0);
+        EXPECT_EQ(m_server.GetRequests().size(), 1u);
+        EXPECT_EQ(Post(), CHttpClient::hrOk);
+        EXPECT_EQ(m_server.GetRequests().size(), 2u);
+    }
+}
+
+TEST_F(CHttpClientTest, Post_IdleConnectionEndedByTheServer_GoesOnANewOne) {
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        ASSERT_TRUE(m_client.SetUrl(Endpoint(tls)));
+        ASSERT_EQ(Post(), CHttpClient::hrOk);
+        const int connections = m_server.GetConnectionCount();
+        const int closed = m_server.GetClosedConnectionCount();
+        m_server.ClearRequests();
+        m_server.CloseIdleConnections();
+        ASSERT_TRUE(
+            TestSupport::WaitUntil([&] { return m_server.GetClosedConnectionCount() > closed; }));
+        EXPECT_EQ(Post(), CHttpClient::hrOk);
+        EXPECT_EQ(m_client.GetStatus(), 200);
+        EXPECT_EQ(m_server.GetRequests().size(), 1u);
+        EXPECT_EQ(m_server.GetConnectionCount(), connections + 1);
+        // Still alive after a while: used again.
+        EXPECT_EQ(Post(), CHttpClient::hrOk);
+        EXPECT_EQ(m_server.GetConnectionCount(), connections + 1);
+    }
+}
+
+TEST_F(CHttpClientTest, Post_BodyRefusedWith413AndClose_ReportsThe413) {
+    m_server.SetMaxRequestBody(1024);
+    // Far more than the socket buffers take, so the send is cut off.
+    const std::string body(32u << 20, 'x');
+    for (bool tls : {false, true}) {
+        SCOPED_TRACE(tls ? "https" : "http");
+        ASSERT_TRUE(m_client.SetUrl(Endpoint(tls)));
+        EXPECT_EQ(m_client.Post(body, kHeaders), CHttpClient::hrOk);
+        EXPECT_EQ(m_client.GetStatus(), 413);
+    }
 }
 
 TEST_F(CHttpClientTest, Basic_RightPassword_AnsweredOnceThenSentAhead) {

@@ -42,6 +42,26 @@ TEST(NtlmTest, ClientResponses_PublishedExample_MatchKnownAnswers) {
     EXPECT_EQ(Crypto::ToHex(Ntlm::SessionBaseKey(ntowf, proof)), kSessionBaseKey);
 }
 
+TEST(NtlmTest, NtowfV2_UpperCasesTheUserOneCharacterAtATime) {
+    // As the NTLM key is made: each UTF-16 character by its own upper case,
+    // so a character whose upper case is longer ("ß", "ﬀ") stays as it is.
+    struct {
+        const char16_t* User;
+        const char16_t* Upper;
+    } cases[] = {
+        {u"straße", u"STRAßE"},           {u"\u01C6emal", u"\u01C4EMAL"},
+        {u"\uFB00x", u"\uFB00X"},         {u"\u00E9t\u00E9", u"\u00C9T\u00C9"},
+        {u"\U00010428a", u"\U00010428A"},
+    };
+    for (const auto& c : cases) {
+        const std::string expected =
+            Crypto::HmacMd5(Crypto::Md4(Ntlm::ToUtf16Le(u"pw")),
+                            Ntlm::ToUtf16Le(VObj::CUnicodeString(c.Upper) + u"Dom"));
+        EXPECT_EQ(Crypto::ToHex(Ntlm::NtowfV2({u"Dom", c.User, u"pw"})), Crypto::ToHex(expected))
+            << VObj::CUnicodeString(c.User).ToUtf8();
+    }
+}
+
 TEST(NtlmTest, FakeServerResponses_PublishedExample_MatchKnownAnswers) {
     namespace F = TestSupport::FakeNtlm;
     std::string key = F::ResponseKey({"Domain", "User", "Password"});

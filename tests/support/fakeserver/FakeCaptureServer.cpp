@@ -114,8 +114,10 @@ struct CFakeCaptureServer::CConnection {
         }
         return true;
     }
-    // Reads one request: request line, headers, a Content-Length body.
-    bool ReadRequest(CRecordedRequest& request) {
+    // Reads one request: request line, headers, a Content-Length body; a
+    // body longer than maxBody (when not 0) is left unread and tooLarge set.
+    bool ReadRequest(CRecordedRequest& request, size_t maxBody, bool& tooLarge) {
+        tooLarge = false;
         size_t end;
         while ((end = Buffer.find("\r\n\r\n")) == std::string::npos) {
             char chunk[8192];
@@ -149,6 +151,10 @@ struct CFakeCaptureServer::CConnection {
             request.Headers.emplace_back(header.substr(0, colon), value);
             if (SameNoCase(header.substr(0, colon), "Content-Length"))
                 length = std::stoul(value);
+        }
+        if (maxBody != 0 && length > maxBody) {
+            tooLarge = true;
+            return true;
         }
         while (Buffer.size() < length) {
             char chunk[65536];
@@ -285,6 +291,12 @@ void CFakeCaptureServer::AcceptLoop() {
     }
 }
 
+namespace {
+std::string MakeAnswer(int status, const std::string& body, bool close,
+                       const std::vector<std::string>& extraHeaders, const std::string& contentType,
+                       long announcedLength);
+} // namespace
+
 void CFakeCaptureServer::Serve(std::shared_ptr<CConnection> connection) {
     BlockSigpipe();
     if (connection->Ssl) {
@@ -305,8 +317,22 @@ void CFakeCaptureServer::Serve(std::shared_ptr<CConnection> connection) {
     while (!m_stopping) {
         CRecordedRequest request;
         request.Connection = connection->Id;
-        if (!connection->ReadRequest(request))
+        size_t maxBody = 0;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            maxBody = m_maxRequestBody;
+        }
+        bool tooLarge = false;
+        if (!connection->ReadRequest(request, maxBody, tooLarge))
             break;
+        if (tooLarge) {
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_requests.push_back(request);
+            }
+            connection->WriteAll(MakeAnswer(413, "too large", true, {}, "text/plain", -1));
+            break;
+        }
         bool close = false;
         bool hang = false;
         std::string answer = Answer(*connection, request, close, hang);
@@ -325,6 +351,7 @@ void CFakeCaptureServer::Serve(std::shared_ptr<CConnection> connection) {
         SSL_shutdown(connection->Ssl);
     ::shutdown(connection->Fd, SHUT_RDWR);
     ERR_clear_error();
+    ++m_closedCount;
 }
 
 namespace {
@@ -514,6 +541,20 @@ void CFakeCaptureServer::ClearFaults() {
 void CFakeCaptureServer::AddRedirect(int status, const std::string& location, int times) {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_redirects.push_back({status, location, times});
+}
+
+void CFakeCaptureServer::SetMaxRequestBody(size_t bytes) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_maxRequestBody = bytes;
+}
+
+void CFakeCaptureServer::CloseIdleConnections() {
+    // The serving thread sees the end of its input, leaves its loop and
+    // closes as it does for a client that went away.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    for (auto& weak : m_connections)
+        if (auto connection = weak.lock())
+            ::shutdown(connection->Fd, SHUT_RD);
 }
 
 void CFakeCaptureServer::SetCloseAfterEachAnswer(bool close) {

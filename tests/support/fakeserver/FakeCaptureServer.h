@@ -96,6 +96,14 @@ public:
     void AddRedirect(int status, const std::string& location, int times = 1);
     // Closes every connection after its answer (no keep-alive).
     void SetCloseAfterEachAnswer(bool close);
+    // A request announcing a longer body is answered 413 at once, without
+    // its body being read, and the connection is closed (0: no limit).
+    void SetMaxRequestBody(size_t bytes);
+    // Ends the connections that wait for their next request, as a server
+    // does with idle kept-alive connections (TLS with its close notice).
+    void CloseIdleConnections();
+    // Connections whose serving has ended.
+    int GetClosedConnectionCount() const { return m_closedCount; }
 
     // Runs f on the model under the server's lock.
     template <typename F>
@@ -135,6 +143,7 @@ private:
     std::vector<std::pair<std::string, CFakeFault>> m_faults;
     std::vector<CRedirect> m_redirects;
     bool m_closeAfterAnswer = false;
+    size_t m_maxRequestBody = 0;
     std::vector<CRecordedRequest> m_requests;
     std::string m_clientSubject;
 
@@ -146,6 +155,7 @@ private:
     int m_stopPipe[2] = {-1, -1};
     std::atomic<bool> m_stopping{false};
     std::atomic<int> m_connectionCount{0};
+    std::atomic<int> m_closedCount{0};
     std::thread m_acceptThread;
     std::vector<std::thread> m_threads;
     std::vector<std::weak_ptr<CConnection>> m_connections;
