@@ -178,9 +178,22 @@ void CSaneScanSource::Cancel() {
         return;
     {
         std::lock_guard lock(m_run->WaitLock);
+        if (m_run->Cancelled)
+            return;
         m_run->Cancelled = true;
     }
     m_run->Wake.notify_all();
+    // A read that blocks (a device waiting for paper) never sees the flag:
+    // when the worker has not ended after a while, SANE's own cancel ends it.
+    std::thread([run = m_run, handle = m_handle] {
+        const auto end =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(CancelGraceMs);
+        while (run->Running && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        std::lock_guard lock(run->HandleLock);
+        if (run->Running && !run->HandleClosed)
+            sane_cancel(handle);
+    }).detach();
 }
 
 void CSaneScanSource::WaitForWorker() {
@@ -190,22 +203,18 @@ void CSaneScanSource::WaitForWorker() {
 
 void CSaneScanSource::Close() {
     Cancel();
-    if (m_worker.joinable()) {
-        // A read that blocks (a device waiting for paper) never sees the
-        // flag: then SANE's own cancel from here ends it. A backend that does
-        // not come back at all is left to itself, with its device open,
-        // rather than hanging the station.
-        if (!WaitWhileRunning(CancelGraceMs)) {
-            sane_cancel(m_handle);
-            if (!WaitWhileRunning(HungWorkerMs)) {
-                m_worker.detach();
-                m_handle = nullptr;
-            }
-        }
+    // A backend that does not come back even from SANE's cancel is left to
+    // itself, with its device open, rather than hanging the station.
+    if (m_worker.joinable() && !WaitWhileRunning(CancelGraceMs + HungWorkerMs)) {
+        m_worker.detach();
+        m_handle = nullptr;
     }
     WaitForWorker();
-    if (m_run)
+    if (m_run) {
         m_run->Detached = true;
+        std::lock_guard lock(m_run->HandleLock);
+        m_run->HandleClosed = true;
+    }
     m_run.reset();
     if (m_handle) {
         std::lock_guard lock(SaneCallLock());

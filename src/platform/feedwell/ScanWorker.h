@@ -34,6 +34,10 @@ struct CScanRun {
     // the middle of their own read badly.
     std::atomic<bool> Cancelled{false};
     bool Detached = false; // owner thread: post nothing more to the callback
+    // Guards the device's handle between a late cancel from a watch thread
+    // and its closing.
+    std::mutex HandleLock;
+    bool HandleClosed = false;
     std::mutex WaitLock;
     std::condition_variable Wake; // ends a pause early
 };
