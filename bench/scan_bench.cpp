@@ -4,7 +4,8 @@
 // separation by empty page and the small thumbnail of every page made as
 // the page view would. Reports pages per second of the whole scan, and the
 // station's own time per page outside the device: the worker's making of
-// the files plus the main thread's adding and thumbnails. At 100 pages a
+// the files plus the main thread's adding and thumbnails, as wall time and
+// as processor time (the wall time grows on a busy machine). At 100 pages a
 // minute a page has 600 ms; the station should take at most a tenth.
 #include "ScratchStation.h"
 #include "foundation/SharedDefs.h"
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <memory>
 
 namespace {
@@ -37,6 +39,12 @@ public:
     void OnFinish() override {}
     int AskOnError(const VObj::CUnicodeString&) override { return auAbort; }
 };
+
+int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 double Seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
@@ -78,19 +86,24 @@ void ScanTenPages(benchmark::State& state, const char* mode, const char* depth) 
     CScanSupport support;
     const Feedwell::CScanTimes before = Feedwell::GetScanTimes();
     Clock::duration mainThread{};
+    int64_t mainCpu = 0;
     int64_t pages = 0;
     for (auto _ : state) {
         support.AcquirePages(workspace.get(), &sink, adNewBatch);
         while (support.IsBusy()) {
             support.GetFeedwell()->WaitForEvents(5);
             const auto t = Clock::now();
+            const int64_t c = ThreadCpuNanoseconds();
             support.ProcessScannedImages();
+            mainCpu += ThreadCpuNanoseconds() - c;
             mainThread += Clock::now() - t;
         }
         const auto t = Clock::now();
+        const int64_t c = ThreadCpuNanoseconds();
         CBatch* batch = workspace->GetLastBatch();
         for (CPage* page = batch->GetFirstPage(); page; page = batch->GetNextPage(*page))
             benchmark::DoNotOptimize(page->GetThumbnail(false));
+        mainCpu += ThreadCpuNanoseconds() - c;
         mainThread += Clock::now() - t;
         pages += batch->GetPageCount();
     }
@@ -104,6 +117,10 @@ void ScanTenPages(benchmark::State& state, const char* mode, const char* depth) 
     state.counters["main_ms_per_page"] = 1000 * Seconds(mainThread) / static_cast<double>(pages);
     state.counters["station_ms_per_page"] =
         1000 * (files + Seconds(mainThread)) / static_cast<double>(pages);
+    // Processor time: what the station itself needs, whatever else runs.
+    const double filesCpu = (after.FileCpuNanoseconds - before.FileCpuNanoseconds) * 1e-9;
+    state.counters["station_cpu_ms_per_page"] =
+        1000 * (filesCpu + mainCpu * 1e-9) / static_cast<double>(pages);
     workspace.reset();
 }
 

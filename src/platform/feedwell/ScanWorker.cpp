@@ -17,6 +17,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -35,6 +36,13 @@ constexpr std::chrono::milliseconds ReaderTailWait{20};
 
 std::atomic<int64_t> g_deviceNanoseconds{0};
 std::atomic<int64_t> g_fileNanoseconds{0};
+std::atomic<int64_t> g_fileCpuNanoseconds{0};
+
+int64_t ThreadCpuNanoseconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return int64_t(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 std::atomic<int64_t> g_pages{0};
 
 int64_t NanosecondsSince(std::chrono::steady_clock::time_point start) {
@@ -305,6 +313,7 @@ void ScanPages(const CScanJob& job, CScanRun& run, const std::shared_ptr<CScanRu
             RaiseSaneStatus(status, job.SourceName);
         g_deviceNanoseconds += NanosecondsSince(started);
         const auto writing = std::chrono::steady_clock::now();
+        const int64_t writingCpu = ThreadCpuNanoseconds();
         const VObj::CUnicodeString path = CreateScanFile(job.TargetFolder);
         try {
             WritePage(job, page, path);
@@ -313,6 +322,7 @@ void ScanPages(const CScanJob& job, CScanRun& run, const std::shared_ptr<CScanRu
             throw;
         }
         g_fileNanoseconds += NanosecondsSince(writing);
+        g_fileCpuNanoseconds += ThreadCpuNanoseconds() - writingCpu;
         ++g_pages;
         PostImage(shared, path);
         if (job.PauseSeconds >= 0) {
@@ -339,7 +349,8 @@ void RunScan(const CScanJob& job, const std::shared_ptr<CScanRun>& run) {
 }
 
 CScanTimes GetScanTimes() {
-    return {g_deviceNanoseconds.load(), g_fileNanoseconds.load(), g_pages.load()};
+    return {g_deviceNanoseconds.load(), g_fileNanoseconds.load(), g_fileCpuNanoseconds.load(),
+            g_pages.load()};
 }
 
 void PostScanFinished(const std::shared_ptr<CScanRun>& run) {

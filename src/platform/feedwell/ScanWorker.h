@@ -52,11 +52,13 @@ void RunScan(const CScanJob& job, const std::shared_ptr<CScanRun>& run);
 void PostScanFinished(const std::shared_ptr<CScanRun>& run);
 
 // Time the scan workers of the process spent, for measurements: waiting
-// for the device (sane_start and sane_read to the end of each page) and
-// making the files (pixels, TIFF writing), with the pages written.
+// for the device (sane_start and sane_read to the end of each page, wall
+// time) and making the files (pixels, TIFF writing; wall and processor
+// time of the worker), with the pages written.
 struct CScanTimes {
     int64_t DeviceNanoseconds = 0;
     int64_t FileNanoseconds = 0;
+    int64_t FileCpuNanoseconds = 0;
     int64_t Pages = 0;
 };
 CScanTimes GetScanTimes();
