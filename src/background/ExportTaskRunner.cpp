@@ -1,8 +1,10 @@
 #include "background/ExportTaskRunner.h"
 
 #include "export/BatchExporter.h"
+#include "export/ExportDestination.h"
 #include "export/ExportHost.h"
 #include "export/ExportTaskFile.h"
+#include "export/ExportTaskJournal.h"
 #include "foundation/SharedDefs.h"
 #include "foundation/StationLog.h"
 #include "foundation/XmlSerialization.h"
@@ -51,19 +53,24 @@ public:
 };
 
 // Hands a cancel request from the server's flag to the exporter at each
-// of its checks. The exporter takes its host when it is made, so it is
-// attached afterwards.
-class CCancelHost final : public IExportHost {
+// of its checks, and the resume values reached to the task's journal. The
+// exporter takes its host when it is made, so it is attached afterwards.
+class CTaskHost final : public IExportHost {
 public:
-    explicit CCancelHost(const std::atomic<bool>& cancel) : m_cancel(cancel) {}
+    CTaskHost(const std::atomic<bool>& cancel, CExportTaskJournal& journal)
+        : m_cancel(cancel), m_journal(journal) {}
     void Attach(CBatchExporter& exporter) { m_exporter = &exporter; }
     void PumpMessagesAndIdle() override {
         if (m_cancel && m_exporter)
             m_exporter->Cancel();
     }
+    void OnResumeValuesChanged(const CExportResumeValues& resume) override {
+        m_journal.Record(resume);
+    }
 
 private:
     const std::atomic<bool>& m_cancel;
+    CExportTaskJournal& m_journal;
     CBatchExporter* m_exporter = nullptr;
 };
 
@@ -100,16 +107,20 @@ public:
                                    CUnicodeString(), CUnicodeString(), prNormal, -1))),
           m_lock(m_batch) {}
 
-    // Consumes the task file; false when there is none (or it is no XML).
-    // Answers in `complete` whether every item of the file was kept: the
-    // load drops pages whose files are gone, which would shift the
-    // exported indices and export the batch without them.
+    // Reads the running task file (with what its journal recorded) or,
+    // when there is none, consumes the task file; false when there is
+    // neither (or it is no XML). Answers in `complete` whether every item
+    // of the file was kept: the load drops pages whose files are gone,
+    // which would shift the exported indices and export the batch without
+    // them.
     bool ReadTask(int32_t taskId, CExportTaskFileContent& values, bool& complete) {
+        const bool running = VObj::FileSystem::AccessFile(GetRunningTaskFilePath(taskId));
         CItemCounts written;
         bool counted = false;
         Xml::CDocument document;
         try {
-            if (LoadXmlDocument(document, GetBatchXmlFilePath(taskId, true))) {
+            if (LoadXmlDocument(document, running ? GetRunningTaskFilePath(taskId)
+                                                  : GetBatchXmlFilePath(taskId, true))) {
                 if (Xml::CElement root = GetOrCreateRootElement(document, true, {})) {
                     CountItems(root, true, written);
                     counted = true;
@@ -119,7 +130,8 @@ public:
             // A bad item kind: reading the task file below raises it and
             // deletes the file.
         }
-        if (!ReadExportTaskFile(true, taskId, &m_batch, values))
+        if (!(running ? ReadRunningTaskFile(taskId, &m_batch, values)
+                      : ReadExportTaskFile(true, taskId, &m_batch, values)))
             return false;
         complete =
             !counted || written == CItemCounts{m_batch.GetChildCount(), m_batch.GetPageCount()};
@@ -135,9 +147,12 @@ private:
     CBatchStateLock m_lock;
 };
 
+// The result file, and then the task is done: its running file and
+// journal go.
 void WriteResult(int32_t taskId, CExportTaskFileContent& values) {
     values.Time = VObj::CTime::GetCurrentTime().UnicodeFormat(u"%c");
     WriteExportTaskFile(false, taskId, nullptr, values);
+    RemoveRunningTaskFiles(taskId);
 }
 
 void LogFailure(const CUnicodeString& id, CBatch& batch, const CUnicodeString& notes) {
@@ -150,6 +165,18 @@ void LogFailure(const CUnicodeString& id, CBatch& batch, const CUnicodeString& n
 
 bool CExportTaskRunner::RunTask(int32_t taskId, const std::atomic<bool>& cancel) {
     const CUnicodeString id = VObj::UnicodeStr(taskId);
+    // The task file stays, renamed, until the result is written: a process
+    // killed meanwhile leaves the task to the next run, which fails it with
+    // what the journal says was delivered, so no batch waits for ever.
+    if (!VObj::FileSystem::AccessFile(GetRunningTaskFilePath(taskId))) {
+        try {
+            VObj::FileSystem::Rename(GetBatchXmlFilePath(taskId, true),
+                                     GetRunningTaskFilePath(taskId));
+        } catch (const VObj::CFileException&) {
+            WriteFailureResult(taskId, VObj::GetMessageText(ERR_PL_BACKGROUND_NO_TASK_FILE, id));
+            return false;
+        }
+    }
     CTaskWorkspace workspace;
     CExportTaskFileContent values;
     bool complete = false;
@@ -166,7 +193,8 @@ bool CExportTaskRunner::RunTask(int32_t taskId, const std::atomic<bool>& cancel)
     }
     WriteLog(VObj::GetMessageText(MSG_PL_LOG_BACKGROUND_EXPORT_START, id, batch.GetDisplayName()));
 
-    CCancelHost host(cancel);
+    CExportTaskJournal journal(taskId, values);
+    CTaskHost host(cancel, journal);
     CBatchExporter exporter(&batch, &workspace.Owner, &host);
     host.Attach(exporter);
     try {
@@ -196,9 +224,12 @@ bool CExportTaskRunner::RunTask(int32_t taskId, const std::atomic<bool>& cancel)
 }
 
 void CExportTaskRunner::WriteFailureResult(int32_t taskId, const CUnicodeString& reason) {
-    if (VObj::FileSystem::AccessFile(GetBatchXmlFilePath(taskId, false)))
+    if (VObj::FileSystem::AccessFile(GetBatchXmlFilePath(taskId, false))) {
+        RemoveRunningTaskFiles(taskId);
         return;
-    // A resumed task's file holds the values of the export so far; the
+    }
+    // A resumed task's file holds the values of the export so far, and the
+    // journal of a task that was running what it delivered since; the
     // failure keeps them, so that the batch stays resumable.
     CTaskWorkspace workspace;
     CExportTaskFileContent values;
@@ -214,4 +245,15 @@ void CExportTaskRunner::WriteFailureResult(int32_t taskId, const CUnicodeString&
     WriteLog(
         VObj::GetMessageText(MSG_PL_LOG_BACKGROUND_TASK_NOT_RUN, VObj::UnicodeStr(taskId), reason),
         {}, false, true);
+}
+
+std::vector<int32_t> CExportTaskRunner::FindInterruptedTasks() {
+    std::vector<int32_t> ids;
+    for (const CUnicodeString& name : VObj::FileSystem::GetFilesInDir(GetDataFolder(), u"*p.xml")) {
+        int32_t id = 0;
+        if (name.Left(name.Length() - 5).Value(id) && id > 0 &&
+            VObj::FileSystem::GetNameExt(GetRunningTaskFilePath(id)) == name)
+            ids.push_back(id);
+    }
+    return ids;
 }

@@ -70,6 +70,13 @@ bool CExportTaskServer::Start() {
     std::lock_guard lock(m_mutex);
     m_started = true;
     m_lastChange = CClock::now();
+    // Only one process serves the user: what a killed one left unfinished
+    // gets its failure result first, so that its batch can be resumed.
+    for (int32_t taskId : m_runner.FindInterruptedTasks()) {
+        m_queue.MarkTaken(taskId);
+        m_failures.emplace_back(taskId, VObj::GetMessageText(MSG_PL_BACKGROUND_TASK_INTERRUPTED,
+                                                             VObj::UnicodeStr(taskId)));
+    }
     return true;
 }
 

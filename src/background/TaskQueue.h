@@ -23,6 +23,8 @@ public:
     };
 
     TAddResult Add(int32_t taskId);
+    // A task an earlier process took (and was killed in): it never runs here.
+    void MarkTaken(int32_t taskId) { m_taken.insert(taskId); }
     TCancelResult Cancel(int32_t taskId);
     // The next queued task becomes the running one; false when none waits.
     // A running task must be finished first.

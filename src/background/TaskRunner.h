@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 // What the background process does with a task: the export side, plugged
 // into CExportTaskServer. Both calls come from the thread that runs
@@ -14,8 +15,9 @@
 class ITaskRunner {
 public:
     virtual ~ITaskRunner() = default;
-    // Reads (and so consumes) the task file of the id, runs the export
-    // without an operator and writes the result file. Checks the flag
+    // Takes the task file of the id (keeping it until the result is
+    // written), runs the export without an operator and writes the result
+    // file. Checks the flag
     // often; once it is set, stops and writes the result of a cancelled
     // export. Answers whether the export succeeded.
     virtual bool RunTask(int32_t taskId, const std::atomic<bool>& cancel) = 0;
@@ -25,4 +27,7 @@ public:
     // there (and consuming it). A result file that is already there is
     // left as it is.
     virtual void WriteFailureResult(int32_t taskId, const VObj::CUnicodeString& reason) = 0;
+    // Tasks that a killed process left unfinished; the server gives each a
+    // failure result when it starts.
+    virtual std::vector<int32_t> FindInterruptedTasks() { return {}; }
 };

@@ -112,6 +112,7 @@ bool CBatchExporter::RunDestination(IExportDestination& destination, TExportType
         return false;
     }
     destination.Open(resume);
+    RecordResumeValues(resume);
     WriteLog(VObj::GetMessageText(MSG_PL_LOG_START_EXPORT, m_batch->GetDisplayName(),
                                   GetExportDestinationText(resume.ResultPath, &options, type)),
              resume.ResultPath);
@@ -131,10 +132,12 @@ bool CBatchExporter::RunDestination(IExportDestination& destination, TExportType
             m_result = false;
             break;
         }
-        if (outcome == ioSkipped)
+        if (outcome == ioSkipped) {
             skipped = true;
-        else
+        } else {
             resume.ExportedItemIndices.Set(index);
+            RecordResumeValues(resume);
+        }
     }
     // An ignored item leaves the batch partly exported: the destination is
     // not finished, and a resume delivers the item and then finishes it.
@@ -147,22 +150,26 @@ bool CBatchExporter::RunDestination(IExportDestination& destination, TExportType
 CBatchExporter::TItemOutcome CBatchExporter::ExportItem(IExportDestination& destination,
                                                         CWorkspaceItem& child, int32_t index,
                                                         CExportResumeValues& resume) {
+    auto removePartialItem = [&] {
+        destination.RemovePartialItem(resume);
+        RecordResumeValues(resume);
+    };
     for (;;) {
         int answer = auAbort;
         try {
             if (destination.ExportItem(child, index))
                 return ioDelivered;
-            destination.RemovePartialItem(resume);
+            removePartialItem();
             destination.OnCancelled();
             return ioStopped;
         } catch (const VObj::CUserException&) {
-            destination.RemovePartialItem(resume);
+            removePartialItem();
             destination.OnCancelled();
             return ioStopped;
         } catch (...) {
             answer = ReportError(VObj::GetExceptionText(std::current_exception()));
         }
-        destination.RemovePartialItem(resume);
+        removePartialItem();
         if (answer == auAbort)
             return ioStopped;
         if (answer == auIgnore) {
@@ -181,6 +188,16 @@ bool CBatchExporter::PumpMessagesAndIdle() {
         }
     }
     return !m_cancel;
+}
+
+void CBatchExporter::RecordResumeValues(const CExportResumeValues& resume) {
+    if (!m_host)
+        return;
+    try {
+        m_host->OnResumeValuesChanged(resume);
+    } catch (...) {
+        VObj::WarningForCurrentException();
+    }
 }
 
 int CBatchExporter::ReportError(const CUnicodeString& text) {

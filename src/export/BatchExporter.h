@@ -64,6 +64,9 @@ public:
     bool PumpMessagesAndIdle();
     // Progress after the page was written: its place in the batch.
     void ReportPageProgress(const CPage& page);
+    // The resume values changed: the host may keep them (IExportHost). A
+    // destination calls it itself right before it makes its destination.
+    void RecordResumeValues(const CExportResumeValues& resume);
     // The pages of the batch; -1 while no export runs.
     int32_t GetTotalPages() const { return m_totalPages; }
     // A destination's own question about a failure while it closes: the

@@ -14,6 +14,25 @@ using VObj::CUnicodeString;
 
 namespace {
 
+// The longest file name, in bytes of UTF-8.
+constexpr size_t MaxFileNameBytes = 255;
+
+// The base with the suffix, the base shortened (never within a character)
+// so that the whole takes at most `room` bytes: the number that tells a
+// long name from an equal one must not make it unusable.
+CUnicodeString FitName(const CUnicodeString& base, const CUnicodeString& suffix, size_t room) {
+    const size_t suffixBytes = suffix.ToUtf8().size();
+    CUnicodeString fitted = base;
+    while (!fitted.IsEmpty() && fitted.ToUtf8().size() + suffixBytes > room) {
+        int cut = fitted.Length() - 1;
+        if (cut > 0 && fitted[cut] >= 0xDC00 && fitted[cut] <= 0xDFFF &&
+            fitted[cut - 1] >= 0xD800 && fitted[cut - 1] <= 0xDBFF)
+            --cut;
+        fitted = fitted.Left(cut);
+    }
+    return fitted + suffix;
+}
+
 // Names taken in one folder, by their lower-case form.
 class CFolderNames {
 public:
@@ -22,10 +41,12 @@ public:
     CUnicodeString Take(const CUnicodeString& base, const CUnicodeString& extension) {
         if (!VObj::FileSystem::CheckName(base))
             return {};
+        const CUnicodeString dotted = extension.IsEmpty() ? CUnicodeString() : u"." + extension;
         for (int32_t n = 1;; ++n) {
-            CUnicodeString name = n == 1 ? base : base + u" (" + VObj::UnicodeStr(n) + u")";
-            if (!extension.IsEmpty())
-                name += u"." + extension;
+            CUnicodeString name = n == 1 ? base
+                                         : FitName(base, u" (" + VObj::UnicodeStr(n) + u")",
+                                                   MaxFileNameBytes - dotted.ToUtf8().size());
+            name += dotted;
             if (!VObj::FileSystem::CheckName(name))
                 return {};
             const CUnicodeString key = name.Lower();
@@ -98,8 +119,11 @@ const CExportItemNames& CExportNamePlan::GetItem(int32_t index) const {
 }
 
 CUnicodeString MakeBatchFolderName(const CUnicodeString& batchName, int32_t attempt) {
-    const CUnicodeString name = attempt == 0 ? batchName : batchName + VObj::UnicodeStr(attempt);
-    if (!VObj::FileSystem::CheckName(name))
+    // Room is left for the description's ".xml" beside the folder.
+    const CUnicodeString name =
+        attempt == 0 ? batchName
+                     : FitName(batchName, VObj::UnicodeStr(attempt), MaxFileNameBytes - 4);
+    if (!VObj::FileSystem::CheckName(batchName) || !VObj::FileSystem::CheckName(name))
         VObj::GenerateCheck(ERR_PL_EXPORT_BAD_NAME, name);
     return name;
 }

@@ -29,8 +29,9 @@ struct CExportItemNames {
 // holding "page name.ext" per page. A name equal to an earlier one of the
 // same folder (without regard to letter case, as FTP servers and shared
 // folders may compare) gets " (2)", " (3)" and so on before the extension,
-// in tree order, so no item overwrites another. Every name is checked as
-// one path component. Main thread; the batch must not change while the
+// in tree order, so no item overwrites another; a name too long to take
+// its number is shortened for it. Every name is checked as one path
+// component. Main thread; the batch must not change while the
 // plan is used.
 class CExportNamePlan {
 public:
@@ -47,8 +48,9 @@ private:
 };
 
 // The batch folder's name for the attempt n: the batch's name, followed
-// directly by n in decimal from 1 on. ERR_PL_EXPORT_BAD_NAME when it cannot
-// be one path component.
+// directly by n in decimal from 1 on (the name shortened when the number
+// and the description's ".xml" would not fit a file name otherwise).
+// ERR_PL_EXPORT_BAD_NAME when it cannot be one path component.
 VObj::CUnicodeString MakeBatchFolderName(const VObj::CUnicodeString& batchName, int32_t attempt);
 
 // The name with ".doc" added when it reads like an automatic page name

@@ -1,5 +1,6 @@
 #include "export/ExportTaskFile.h"
 
+#include "export/ExportTaskJournal.h"
 #include "foundation/IndexSet.h"
 #include "foundation/SharedDefs.h"
 #include "foundation/XmlSerialization.h"
@@ -88,30 +89,64 @@ void WriteExportTaskFile(bool taskFile, int32_t taskId, TExportType type, CBatch
     SaveXmlDocument(document, GetBatchXmlFilePath(taskId, taskFile), 0600);
 }
 
-bool ReadExportTaskFile(bool taskFile, int32_t taskId, TExportType& type, CBatch* batch,
-                        CExportOptions* options, CUnicodeString& resultPath, CUnicodeString& time,
-                        CUnicodeString& notes, VObj::CHashTable<int32_t>& exportedItemIndices,
-                        CUnicodeString& itemToRemove, int32_t& destinationId, bool& success) {
-    const CUnicodeString path = GetBatchXmlFilePath(taskId, taskFile);
+namespace {
+
+// Reads the file at the path; a consuming read deletes it whatever comes
+// of it.
+bool ReadTaskFileAt(const CUnicodeString& path, bool consume, bool taskFile, TExportType& type,
+                    CBatch* batch, CExportOptions* options, CUnicodeString& resultPath,
+                    CUnicodeString& time, CUnicodeString& notes,
+                    VObj::CHashTable<int32_t>& exportedItemIndices, CUnicodeString& itemToRemove,
+                    int32_t& destinationId, bool& success) {
     if (!FS::AccessFile(path))
         return false;
+    auto consumed = [&] {
+        if (consume)
+            FS::RemoveIgnoreErrors(path);
+    };
     Xml::CDocument document;
     Xml::CElement root;
     if (LoadXmlDocument(document, path))
         root = GetOrCreateRootElement(document, true, {});
     if (!root) {
-        FS::RemoveIgnoreErrors(path);
+        consumed();
         return false;
     }
     try {
         ReadValues(root, taskFile, type, batch, options, resultPath, time, notes,
                    exportedItemIndices, itemToRemove, destinationId, success);
     } catch (...) {
-        FS::RemoveIgnoreErrors(path);
+        consumed();
         throw;
     }
-    FS::RemoveIgnoreErrors(path);
+    consumed();
     return true;
+}
+
+} // namespace
+
+bool ReadExportTaskFile(bool taskFile, int32_t taskId, TExportType& type, CBatch* batch,
+                        CExportOptions* options, CUnicodeString& resultPath, CUnicodeString& time,
+                        CUnicodeString& notes, VObj::CHashTable<int32_t>& exportedItemIndices,
+                        CUnicodeString& itemToRemove, int32_t& destinationId, bool& success) {
+    return ReadTaskFileAt(GetBatchXmlFilePath(taskId, taskFile), true, taskFile, type, batch,
+                          options, resultPath, time, notes, exportedItemIndices, itemToRemove,
+                          destinationId, success);
+}
+
+bool ReadRunningTaskFile(int32_t taskId, CBatch* batch, CExportTaskFileContent& content) {
+    bool success = false;
+    if (!ReadTaskFileAt(GetRunningTaskFilePath(taskId), false, true, content.ExportType, batch,
+                        &content.ExportOptions, content.ResultPath, content.Time, content.Notes,
+                        content.ExportedItemIndices, content.ItemToRemove, content.DestID, success))
+        return false;
+    CExportTaskJournal::Replay(taskId, content);
+    return true;
+}
+
+void RemoveRunningTaskFiles(int32_t taskId) {
+    FS::RemoveIgnoreErrors(CExportTaskJournal::GetPath(taskId));
+    FS::RemoveIgnoreErrors(GetRunningTaskFilePath(taskId));
 }
 
 void WriteExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,

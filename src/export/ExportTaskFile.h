@@ -47,6 +47,15 @@ bool ReadExportTaskFile(bool taskFile, int32_t taskId, TExportType& type, CBatch
                         VObj::CHashTable<int32_t>& exportedItemIndices,
                         VObj::CUnicodeString& itemToRemove, int32_t& destinationId, bool& success);
 
+// The task file of a task that the background process runs (or ran when it
+// was killed), renamed to GetRunningTaskFilePath, with the resume values its
+// journal (CExportTaskJournal) recorded laid over the file's own; the file
+// is not deleted. False when there is none or it is no XML; a value that
+// does not convert raises.
+bool ReadRunningTaskFile(int32_t taskId, CBatch* batch, CExportTaskFileContent& content);
+// Removes the running task file and its journal; errors are ignored.
+void RemoveRunningTaskFiles(int32_t taskId);
+
 // The same with the values in one record, the options always given.
 void WriteExportTaskFile(bool taskFile, int32_t taskId, CBatch* batch,
                          const CExportTaskFileContent& content);

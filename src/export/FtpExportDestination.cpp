@@ -123,13 +123,27 @@ void CFtpExportDestination::Open(CExportResumeValues& resume) {
     Connect();
     m_baseFolder = m_connection->GetCurrentDirectory();
 
+    CUnicodeString name;
+    if (!resume.ResultPath.IsEmpty()) {
+        name = FS::GetNameExt(resume.ResultPath);
+        if (!FS::CheckName(name))
+            VObj::GenerateCheck(ERR_PL_EXPORT_OUTSIDE_DESTINATION, resume.ResultPath,
+                                m_connection->GetDisplayUrl());
+        // A run killed right after it named its folder delivered nothing:
+        // the export starts again as a new one.
+        if (!HasEntry(m_baseFolder, name) && resume.ExportedItemIndices.IsEmpty() &&
+            resume.ItemToRemove.IsEmpty())
+            resume.ResultPath.Empty();
+    }
     if (resume.ResultPath.IsEmpty()) {
         const CUnicodeString batchName = GetExporter().GetBatch()->GetDisplayName();
-        CUnicodeString name;
         for (int32_t attempt = 0;; ++attempt) {
             name = MakeBatchFolderName(batchName, attempt);
             if (HasEntry(m_baseFolder, name) || HasEntry(m_baseFolder, name + u".xml"))
                 continue;
+            // Handed on first: a run killed after making it resumes there.
+            resume.ResultPath = m_connection->GetDisplayUrl(Join(m_baseFolder, name));
+            GetExporter().RecordResumeValues(resume);
             try {
                 m_connection->CreateDirectory(Join(m_baseFolder, name));
                 break;
@@ -143,10 +157,6 @@ void CFtpExportDestination::Open(CExportResumeValues& resume) {
         m_connection->SetCurrentDirectory(m_batchFolder);
         resume.ResultPath = m_connection->GetDisplayUrl();
     } else {
-        const CUnicodeString name = FS::GetNameExt(resume.ResultPath);
-        if (!FS::CheckName(name))
-            VObj::GenerateCheck(ERR_PL_EXPORT_OUTSIDE_DESTINATION, resume.ResultPath,
-                                m_connection->GetDisplayUrl());
         if (!HasEntry(m_baseFolder, name))
             VObj::GenerateCheck(ERR_PL_LOST_PREV_EXPORT_DESTINATION);
         m_batchFolder = Join(m_baseFolder, name);

@@ -236,7 +236,7 @@ void CPDFHintTable::Write(VObj::CFile& source, int64_t& offsetCounter) {
     const int64_t end = output.GetLength();
     VOBJ_VERIFY(insertion >= CPDFFileBegin::HeaderLength && insertion <= end);
 
-    VObj::TempFile tail = VObj::TempFile::NewInDir(VObj::TempFile::GetTemporaryDir());
+    VObj::TempFile tail = VObj::TempFile::NewInDir(VObj::TempFile::GetScratchDir());
     VObj::CFile tailFile(tail.GetPath(), VObj::CFile::modeReadWrite | VObj::CFile::modeCreate,
                          0600);
     output.Seek(insertion, SEEK_SET);

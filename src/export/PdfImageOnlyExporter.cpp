@@ -48,7 +48,7 @@ CPDFImageOnlyExporter::CPDFImageOnlyExporter(const CUnicodeString& fileName,
     m_outputArchive =
         std::make_unique<VObj::CArchive>(*m_outputFile, VObj::CArchive::Store, ArchiveBufferSize);
 
-    m_scratch = VObj::TempFile::NewInDir(VObj::TempFile::GetTemporaryDir());
+    m_scratch = VObj::TempFile::NewInDir(VObj::TempFile::GetScratchDir());
     m_scratchFile = std::make_unique<VObj::CFile>(
         m_scratch.GetPath(), VObj::CFile::modeReadWrite | VObj::CFile::modeCreate, 0600);
     m_scratchArchive =

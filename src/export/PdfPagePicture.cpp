@@ -121,7 +121,7 @@ void CPDFImageOnlyAdjuster::AddRegionPicture(const std::vector<VObj::CRect>& reg
         modification->SetScale({m_params.Resolution, pageResolution});
     modification->SetRegions(regions);
 
-    VObj::TempFile file = VObj::TempFile::NewInDir(VObj::TempFile::GetTemporaryDir());
+    VObj::TempFile file = VObj::TempFile::NewInDir(VObj::TempFile::GetScratchDir());
 
     auto services = VObj::CreateObject<Image::IImageServices>(Image::ImageServicesName);
     CPDFPendingPicture pending;

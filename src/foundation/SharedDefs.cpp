@@ -108,6 +108,10 @@ CUnicodeString GetBatchXmlFilePath(int32_t taskId, bool task) {
     return FS::Merge(GetDataFolder(), VObj::UnicodeStr(taskId) + (task ? u'i' : u'r'), u"xml");
 }
 
+CUnicodeString GetRunningTaskFilePath(int32_t taskId) {
+    return FS::Merge(GetDataFolder(), VObj::UnicodeStr(taskId) + u'p', u"xml");
+}
+
 CUnicodeString GetLogFolderFilePath(const CUnicodeString& fileName) {
     return FS::Merge(GetLogFolder(), fileName);
 }

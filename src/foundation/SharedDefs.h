@@ -74,6 +74,11 @@ inline constexpr VObj::CSize TinyThumbnailSize{106, 150};
 // is set, its result file ("<id>r.xml") otherwise. The task file of id 0 is
 // the workspace's save marker.
 VObj::CUnicodeString GetBatchXmlFilePath(int32_t taskId, bool task);
+// The task file while the background process runs the task ("<data
+// folder>/<id>p.xml"): it is renamed so when the task starts and removed
+// once the result file is written, so that a task whose process was killed
+// is still found.
+VObj::CUnicodeString GetRunningTaskFilePath(int32_t taskId);
 // "<log folder>/<file name>".
 VObj::CUnicodeString GetLogFolderFilePath(const VObj::CUnicodeString& fileName);
 

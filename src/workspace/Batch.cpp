@@ -353,8 +353,15 @@ void CBatch::ReconcilePartlyExportTasks() {
             ++i;
             continue;
         }
-        // The task file was handed on (a resumed export runs): wait for its
-        // result like for any pending task.
+        // Nobody took the task file: the record stands, and the next save
+        // writes its file again.
+        if (!FileSystem::AccessFile(GetRunningTaskFilePath(m_partlyExportTasks[i].TaskID)) &&
+            !FileSystem::AccessFile(GetBatchXmlFilePath(m_partlyExportTasks[i].TaskID, false))) {
+            ++i;
+            continue;
+        }
+        // The task file was handed on (a resumed export runs or ran): wait
+        // for its result like for any pending task.
         m_exportStage = esProcess;
         m_pendingTaskIds.Add(m_partlyExportTasks[i].TaskID);
         m_partlyExportTasks.DeleteAt(i);
@@ -370,11 +377,18 @@ void CBatch::ApplyTaskResult(int32_t taskId) {
     bool present = FileSystem::AccessFile(GetBatchXmlFilePath(taskId, false));
     CExportTaskFileContent result;
     if (!files->ReadTaskResultFile(taskId, result)) {
-        if (!present)
+        // A task whose file waits or runs reports later. One that has none
+        // any more and no result was lost (its process was killed before
+        // it kept its tasks): nobody will report it. The files are looked
+        // at in the order a task passes them.
+        if (!present && (FileSystem::AccessFile(GetBatchXmlFilePath(taskId, true)) ||
+                         FileSystem::AccessFile(GetRunningTaskFilePath(taskId)) ||
+                         FileSystem::AccessFile(GetBatchXmlFilePath(taskId, false))))
             return;
         RemoveExportTaskID(taskId);
-        CUnicodeString reason =
-            VObj::GetMessageText(MSG_PL_EXPORT_RESULT_UNREADABLE, VObj::UnicodeStr(taskId), m_name);
+        CUnicodeString reason = VObj::GetMessageText(present ? MSG_PL_EXPORT_RESULT_UNREADABLE
+                                                             : MSG_PL_EXPORT_TASK_LOST,
+                                                     VObj::UnicodeStr(taskId), m_name);
         WriteLog(reason, {}, false, true);
         VObj::Warning(reason);
         SetExportStage(m_partlyExportTasks.IsEmpty() ? esBefore : esPartlyExported);

@@ -145,6 +145,11 @@ void CBatchTypeCollection::Save(const CUnicodeString& path,
     }
     AppendTextElement(root, u"Tag",
                       ScramblePassword(password.IsEmpty() ? m_password : password, true));
+    // The file may lie outside the data folder, where the start-up does not
+    // look: what killed saves left beside it (protected passwords among
+    // it) goes now.
+    FileSystem::RemoveTemporaryFiles(FileSystem::GetDir(target), 0);
+    FileSystem::RemoveTemporaryFiles(targetFolder, 0);
     SaveXmlDocument(document, target, 0600);
 }
 

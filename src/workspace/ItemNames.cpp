@@ -44,12 +44,12 @@ bool IsLineBreak(char16_t c) {
            c == u'\x2029';
 }
 
-// ".", "..", names of dots and blanks only, and names with a line break
-// cannot be one folder or file name on export.
+// ".", "..", names of dots and blanks only, and names with a line break or
+// a tab cannot be one folder or file name on export.
 bool IsUnusableAsFileName(const CUnicodeString& name) {
     bool onlyDotsAndBlanks = true;
     for (char16_t c : name.View()) {
-        if (IsLineBreak(c))
+        if (IsLineBreak(c) || c == u'\t')
             return true;
         if (c != u'.' && !VObj::IsWhiteSpace(c))
             onlyDotsAndBlanks = false;
@@ -75,6 +75,13 @@ bool CheckItemName(const CUnicodeString& name, CUnicodeString& message) {
     }
     if (name.Length() > MaxItemNameLength) {
         message = VObj::GetMessageText(MSG_PL_NAME_LENGTH_OUT_OF_RANGE,
+                                       VObj::UnicodeStr(MaxItemNameLength));
+        return false;
+    }
+    // A file name is counted in bytes; what the export adds (extension,
+    // description, numbering) fits in what is left of its 255.
+    if (name.ToUtf8().size() > static_cast<size_t>(MaxItemNameLength)) {
+        message = VObj::GetMessageText(MSG_PL_NAME_TOO_LONG_IN_BYTES,
                                        VObj::UnicodeStr(MaxItemNameLength));
         return false;
     }

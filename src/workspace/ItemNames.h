@@ -11,8 +11,9 @@ class CRegistrationParams;
 // with exports and become folder and file names there, so besides the
 // twelve forbidden characters \ | / ? " [ ] : ; * < > and the control
 // characters that are not white space, a name may not be "." or "..", be
-// made only of dots and blanks, or hold a line break; it is at most
-// MaxItemNameLength characters.
+// made only of dots and blanks, or hold a line break or a tab; it is at
+// most MaxItemNameLength characters and as many bytes in UTF-8, as a file
+// name counts it.
 
 inline constexpr int MaxItemNameLength = 248;
 

@@ -27,6 +27,10 @@ namespace {
 constexpr const char16_t* KeptAsidePrefix = u"workspace-damaged-";
 constexpr const char16_t* KeptAsidePattern = u"workspace-damaged-*.xml";
 
+// The data folder's sub-folders go this deep (page kinds, the profiles
+// folder, the server session caches of a scheme and host).
+constexpr int StationTemporaryDepth = 3;
+
 CUnicodeString GetSaveMarkerPath() {
     return GetBatchXmlFilePath(0, true);
 }
@@ -139,6 +143,14 @@ void CWorkspace::Start() {
     m_importingPreviousInstallation = false;
     EnsureDefaultBatchTypeInFront();
 
+    // What killed processes of the station left half-written (copies of
+    // pages, saves, scratch copies of exports) serves nobody; a running
+    // background export process's own files stay.
+    FileSystem::RemoveTemporaryFiles(GetDataFolder(), StationTemporaryDepth);
+    // Only a batch-types refresh of the station itself, which runs after
+    // this, downloads into the temporary batch-types file.
+    FileSystem::RemoveIgnoreErrors(GetTemporaryBatchTypesFilePath());
+    FileSystem::DelTreeIgnoreErrors(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath()));
     RebuildPageIds();
     // After a failed open the tree is empty: every page file would count as
     // orphaned, so nothing is deleted while its workspace file may still be

@@ -2,11 +2,13 @@
 
 #include "export/ExportFixture.h"
 #include "export/ExportTaskFile.h"
+#include "export/ExportTaskJournal.h"
 #include "foundation/SharedDefs.h"
 #include "resources/messages/background.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <optional>
 
 namespace {
@@ -56,6 +58,59 @@ TEST_F(ExportTaskRunner, FailureResult_KeepsTheResumeValuesOfTheTaskFile) {
     EXPECT_EQ(result->ItemToRemove, Root.File(u"Invoices/Contract.tif"));
     EXPECT_EQ(result->DestID, 3);
     EXPECT_EQ(result->ExportedItemIndices, exported);
+}
+
+TEST_F(ExportTaskRunner, Run_KeepsTheTaskFileUntilItsResultIsWritten) {
+    WriteExportTaskFile(true, 8, etFolder, Batch, &Options, {}, {}, {}, VObj::CHashTable<int32_t>(),
+                        {}, -1, false);
+    const std::atomic<bool> cancel{false};
+    EXPECT_TRUE(Runner.RunTask(8, cancel));
+    EXPECT_TRUE(ReadResult(8));
+    for (const CUnicodeString& left :
+         {GetBatchXmlFilePath(8, true), GetRunningTaskFilePath(8), CExportTaskJournal::GetPath(8)})
+        EXPECT_FALSE(FS::Exists(left)) << left.ToUtf8();
+    EXPECT_TRUE(Runner.FindInterruptedTasks().empty());
+}
+
+// The process was killed while it ran task 4: its running file and journal
+// give the failure result what was delivered, and where.
+TEST_F(ExportTaskRunner, InterruptedTask_FailsWithWhatItsJournalRecorded) {
+    WriteExportTaskFile(true, 4, etFolder, Batch, &Options, {}, {}, {}, VObj::CHashTable<int32_t>(),
+                        {}, -1, false);
+    FS::Rename(GetBatchXmlFilePath(4, true), GetRunningTaskFilePath(4));
+    CExportTaskFileContent start;
+    {
+        CExportTaskJournal journal(4, start);
+        CUnicodeString path = Root.File(u"Invoices\n1");
+        VObj::CHashTable<int32_t> delivered;
+        CUnicodeString remove;
+        int32_t destination = -1;
+        CExportResumeValues resume{path, delivered, remove, destination};
+        journal.Record(resume);
+        delivered.Set(1);
+        delivered.Set(3);
+        remove = Root.File(u"Invoices/Contract.tif");
+        journal.Record(resume);
+    }
+    {
+        // Cut short by the kill.
+        std::ofstream(CExportTaskJournal::GetPath(4).ToUtf8(), std::ios::app) << "item 5";
+    }
+    EXPECT_EQ(Runner.FindInterruptedTasks(), std::vector<int32_t>{4});
+    Runner.WriteFailureResult(4, u"interrupted");
+    const auto result = ReadResult(4);
+    ASSERT_TRUE(result);
+    EXPECT_FALSE(result->Success);
+    EXPECT_EQ(result->Notes, u"interrupted");
+    EXPECT_EQ(result->ResultPath, Root.File(u"Invoices\n1"));
+    EXPECT_EQ(result->ItemToRemove, Root.File(u"Invoices/Contract.tif"));
+    VObj::CHashTable<int32_t> expected;
+    expected.Set(1);
+    expected.Set(3);
+    EXPECT_EQ(result->ExportedItemIndices, expected);
+    EXPECT_FALSE(FS::Exists(GetRunningTaskFilePath(4)));
+    EXPECT_FALSE(FS::Exists(CExportTaskJournal::GetPath(4)));
+    EXPECT_TRUE(Runner.FindInterruptedTasks().empty());
 }
 
 TEST_F(ExportTaskRunner, FailureResult_LeavesAResultThatIsThere) {

@@ -175,6 +175,19 @@ TEST_F(ExportTaskServerTest, CancelTask_OfAQueuedOrUnknownTask_GivesItAFailureRe
               (std::vector<std::string>{"run 1000", "failure 5", "failure 42", "run 6"}));
 }
 
+TEST_F(ExportTaskServerTest, Start_GivesTasksAKilledProcessLeftTheirFailureResults) {
+    m_runner.Interrupted = {7, 9};
+    StartServer();
+    ASSERT_TRUE(WaitUntil([] { return !CFakeTaskRunner::ReadResult(9).empty(); }));
+    EXPECT_NE(CFakeTaskRunner::ReadResult(7).find("ended while it ran export task 7"),
+              std::string::npos)
+        << CFakeTaskRunner::ReadResult(7);
+    CStation station;
+    EXPECT_EQ(CheckErrorOf([&] { station.AddTask(7); }).Id,
+              VeltNet::ERR_VELTNET_REMOTE_CALL_FAILED);
+    EXPECT_EQ(m_runner.GetCalls(), (std::vector<std::string>{"failure 7", "failure 9"}));
+}
+
 TEST_F(ExportTaskServerTest, AddTask_NeverRunsATaskTwice) {
     StartServer();
     CStation station;

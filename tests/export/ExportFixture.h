@@ -1,6 +1,7 @@
 #pragma once
 
 #include "export/BatchExporter.h"
+#include "export/ExportDestination.h"
 #include "export/ExportHost.h"
 #include "platform/pixmere/ImageInterfaces.h"
 #include "support/ImageBuilder.h"
@@ -37,8 +38,13 @@ protected:
             if (OnPump)
                 OnPump();
         }
+        void OnResumeValuesChanged(const CExportResumeValues& resume) override {
+            if (OnResumeValues)
+                OnResumeValues(resume);
+        }
         int Calls = 0;
         std::function<void()> OnPump;
+        std::function<void(const CExportResumeValues&)> OnResumeValues;
     };
 
     void SetUp() override {

@@ -81,7 +81,7 @@ protected:
         return v;
     }
     CBatch& BatchWithItems() {
-        CBatch& batch = AddBatch("Invoices  March\t1");
+        CBatch& batch = AddBatch("Invoices  March 1");
         CDocument& contract = AddDocument(batch, "Contract");
         AddPages(contract, 2);
         AddPage(batch);

@@ -5,6 +5,8 @@
 #include "export/PdfImageOnlyExporter.h"
 #include "resources/messages/export.h"
 #include "server/ServerSettings.h"
+#include "support/ChildProcess.h"
+#include "workspace/ItemNames.h"
 
 #include <gtest/gtest.h>
 
@@ -205,6 +207,36 @@ TEST_F(FolderExport, RepeatedExports_TakeTheNextFreeFolderName) {
     EXPECT_EQ(FS::ReadFileBytes(Root.File(u"Invoices2.xml")), "taken");
 }
 
+// Every name the name check accepts exports: the longest ones, in letters
+// of one and of two bytes, numbered for a second document of the same
+// name and for a second export of the batch, with the description beside.
+TEST_F(FolderExport, LongestNamesTheCheckAccepts_AllExport) {
+    for (const CUnicodeString& name : {CUnicodeString(248, u'n'), CUnicodeString(124, u'\u00e9')}) {
+        SCOPED_TRACE(name.ToUtf8().size());
+        CUnicodeString message;
+        ASSERT_TRUE(CheckItemName(name, message)) << message.ToUtf8();
+        std::filesystem::remove_all(Root.PathUtf8());
+        FS::MakeDir(Root.Path());
+        {
+            CUndoGroupScope group(Undo());
+            Ws().RemoveBatch(*Batch, true);
+        }
+        Exporter = std::make_unique<CBatchExporter>(&MakeBatch(), &ExportOwner, &Host);
+        Batch->Rename(name);
+        AddDocumentWith(name.c_str(), 1);
+        AddDocumentWith(u"Other", 1).Rename(name);
+        AddImagePage(*Batch, Pattern(Image::ctGray, 3));
+        for (int run = 0; run < 2; ++run) {
+            ResultPath.Empty();
+            Exported.DeleteAll();
+            ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray)))) << run;
+        }
+        EXPECT_EQ(ExportOwner.TakeEvents("AskUser"), std::vector<std::string>{});
+        // Two batch folders with three files each, two descriptions.
+        EXPECT_EQ(ReadTree(Root.PathUtf8()).size(), 10u);
+    }
+}
+
 TEST_F(FolderExport, BatchNameThatIsNoPathComponent_IsRefused) {
     Batch->Rename(u"../Invoices");
     AddImagePage(*Batch, Pattern(Image::ctGray, 1));
@@ -266,9 +298,54 @@ TEST_F(FolderExport, Resume_RefusesToTouchAnythingOutsideItsDestination) {
     EXPECT_TRUE(Exported.IsEmpty());
 }
 
-TEST_F(FolderExport, ResumeWithTheBatchFolderGone_SaysSo) {
+TEST_F(FolderExport, NewExport_HandsItsFolderOnBeforeMakingIt) {
+    AddImagePage(*Batch, Pattern(Image::ctGray, 1));
+    AddImagePage(*Batch, Pattern(Image::ctGray, 2));
+    FS::MakeDir(Root.File(u"Invoices"));
+    std::vector<std::string> seen;
+    Host.OnResumeValues = [&](const CExportResumeValues& resume) {
+        seen.push_back(resume.ResultPath.ToUtf8() + (FS::Exists(resume.ResultPath) ? " made" : "") +
+                       " " + std::to_string(resume.ExportedItemIndices.GetCount()));
+    };
+    ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
+    const std::string folder = RootFile("Invoices1");
+    EXPECT_EQ(seen, (std::vector<std::string>{folder + " 0", folder + " made 0", folder + " made 1",
+                                              folder + " made 2"}));
+}
+
+// A run killed right after it handed on its folder's name: the resume
+// makes the folder itself, no second one.
+TEST_F(FolderExport, ResumeOfARunThatMadeNoFolderYet_MakesItThere) {
     AddImagePage(*Batch, Pattern(Image::ctGray, 1));
     ResultPath = Root.File(u"Invoices");
+    ASSERT_TRUE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
+    EXPECT_EQ(ResultPath, Root.File(u"Invoices"));
+    EXPECT_EQ(Names(ReadTree(Root.PathUtf8())),
+              (std::vector<std::string>{"Invoices.xml", "Invoices/", "Invoices/Page 1.tif"}));
+}
+
+// What a killed run left on its way into the batch folder goes with the
+// resume: the folder ends up holding only what was delivered.
+TEST_F(FolderExport, Resume_RemovesWhatAKilledRunLeftInTheBatchFolder) {
+    BuildStandardBatch();
+    const pid_t ended = TestSupport::StartChildProcess([] {});
+    ASSERT_EQ(TestSupport::WaitForChildProcess(ended), 0);
+    const std::string left = ".pl-tmp-" + std::to_string(ended) + "-Ab12Cd";
+    const CExportOptions options = WithFolder(FolderOptions(ifPdf, icGray, dsAsFolder));
+    ASSERT_TRUE(Export(etFolder, options));
+    const auto delivered = ReadTree(Root.PathUtf8());
+    FS::Remove(Root.File(u"Invoices.xml"));
+    for (const std::string& name : {"Invoices/" + left, "Invoices/Contract/" + left + ".xml"})
+        Root.Write(CUnicodeString::FromUtf8(name), "half");
+    ASSERT_TRUE(Export(etFolder, options));
+    EXPECT_EQ(Names(ReadTree(Root.PathUtf8())), Names(delivered));
+}
+
+TEST_F(FolderExport, ResumeWithTheBatchFolderGone_SaysSo) {
+    AddImagePage(*Batch, Pattern(Image::ctGray, 1));
+    AddImagePage(*Batch, Pattern(Image::ctGray, 2));
+    ResultPath = Root.File(u"Invoices");
+    Exported.Set(0);
     EXPECT_FALSE(Export(etFolder, WithFolder(FolderOptions(ifTif, icGray))));
     const auto questions = ExportOwner.TakeEvents("AskUser");
     ASSERT_EQ(questions.size(), 1u);

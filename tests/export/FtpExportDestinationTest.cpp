@@ -79,7 +79,7 @@ protected:
         ItemToRemove.Empty();
     }
     static bool NoTemporaryFiles() {
-        return FS::GetFilesInDir(GetDataFolder(), u"pl-tmp-*").empty();
+        return FS::GetFilesInDir(GetDataFolder(), u".pl-tmp-*").empty();
     }
 
     static inline std::unique_ptr<TestSupport::CTempFolder> s_serverRoot;
@@ -223,6 +223,26 @@ TEST_F(FtpExport, ListingRefused_StopsBeforeWritingAnywhere) {
     EXPECT_TRUE(ResultPath.IsEmpty());
     EXPECT_EQ(Names(ReadTree(Remote(""))),
               (std::vector<std::string>{"Invoices/", "Invoices/other batch.tif"}));
+}
+
+// A run killed between handing on its folder and making it: the resume
+// makes it there, no second one.
+TEST_F(FtpExport, ResumeOfARunThatMadeNoFolderYet_MakesItThere) {
+    const CExportOptions options = FtpOptions(FolderOptions(ifTif, icGray));
+    std::vector<std::string> seen;
+    Host.OnResumeValues = [&](const CExportResumeValues& resume) {
+        seen.push_back(resume.ResultPath.ToUtf8());
+    };
+    const std::string folder =
+        "ftp://127.0.0.1:" + std::to_string(s_server->Port()) + "/" + m_folder + "/Invoices";
+    ResultPath = CUnicodeString::FromUtf8(folder);
+    ASSERT_TRUE(Export(etFTP, options));
+    EXPECT_EQ(ResultPath.ToUtf8(), folder);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0], folder);
+    EXPECT_TRUE(RemoteExists("Invoices.xml"));
+    EXPECT_TRUE(RemoteExists("Invoices/Page 3.tif"));
+    EXPECT_FALSE(RemoteExists("Invoices1"));
 }
 
 TEST_F(FtpExport, Resume_RemovesTheItemToRemoveAndNothingOutside) {

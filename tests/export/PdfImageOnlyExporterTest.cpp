@@ -356,6 +356,42 @@ TEST_F(PdfWriterTest, PageWhosePictureCannotBeReopened_FailsAndLeavesNoFile) {
     EXPECT_FALSE(VObj::FileSystem::Exists(path));
 }
 
+// Scratch copies of a page hold the operator's data: never in the shared
+// temporary folder, only private to the user, and named so that the
+// station's next start removes what a killed export left.
+TEST_F(PdfWriterTest, ScratchCopies_StayPrivateToTheUser) {
+    const CUnicodeString dataFolder = VObj::FileSystem::GetApplicationDataPath();
+    auto temporaries = [](const CUnicodeString& folder) {
+        std::vector<CUnicodeString> found;
+        for (const CUnicodeString& name : VObj::FileSystem::GetFilesInDir(folder)) {
+            int64_t pid = 0;
+            if (VObj::FileSystem::IsTemporaryFileName(name, pid))
+                found.push_back(VObj::FileSystem::Merge(folder, name));
+        }
+        return found;
+    };
+    auto modeOf = [](const CUnicodeString& path) {
+        return std::filesystem::status(path.ToUtf8()).permissions() & std::filesystem::perms::all;
+    };
+    const CUnicodeString path = m_output.File("out.pdf");
+    {
+        CPDFImageOnlyExporter writer(path, Params(Image::ctGray, 60));
+        writer.AddPage(MakePage(Image::ctGray, 64, 48, 100, 100, 0));
+        EXPECT_TRUE(std::filesystem::is_empty(m_scratch.PathUtf8()));
+        const std::vector<CUnicodeString> scratch = temporaries(dataFolder);
+        EXPECT_FALSE(scratch.empty());
+        for (const CUnicodeString& file : scratch)
+            EXPECT_EQ(modeOf(file),
+                      std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+        EXPECT_EQ(modeOf(dataFolder), std::filesystem::perms::owner_all);
+        // The output on its way: hidden, and of the same pattern.
+        EXPECT_EQ(temporaries(m_output.Path()).size(), 1u);
+        writer.Finish();
+    }
+    EXPECT_TRUE(temporaries(dataFolder).empty());
+    EXPECT_EQ(VObj::FileSystem::GetFilesInDir(m_output.Path(), u"*").size(), 1u);
+}
+
 TEST_F(PdfWriterTest, Misuse_IsAnInternalError) {
     const CPDFImageOnlyParams grey = Params(Image::ctGray), bad = Params(3);
     EXPECT_THROW(CPDFImageOnlyExporter(u"", grey), VObj::CInternalError);

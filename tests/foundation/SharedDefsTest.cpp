@@ -91,6 +91,7 @@ TEST_F(SharedDefsTest, TaskFilesAreNamedByTaskId) {
     EXPECT_EQ(GetBatchXmlFilePath(12, true).ToUtf8(), m_data + "/12i.xml");
     EXPECT_EQ(GetBatchXmlFilePath(12, false).ToUtf8(), m_data + "/12r.xml");
     EXPECT_EQ(GetBatchXmlFilePath(0, true).ToUtf8(), m_data + "/0i.xml");
+    EXPECT_EQ(GetRunningTaskFilePath(12).ToUtf8(), m_data + "/12p.xml");
 }
 
 TEST_F(SharedDefsTest, StationFoldersArePrivate) {

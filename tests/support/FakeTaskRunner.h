@@ -22,6 +22,10 @@ public:
 
     bool RunTask(int32_t taskId, const std::atomic<bool>& cancel) override;
     void WriteFailureResult(int32_t taskId, const VObj::CUnicodeString& reason) override;
+    std::vector<int32_t> FindInterruptedTasks() override { return Interrupted; }
+
+    // What FindInterruptedTasks answers.
+    std::vector<int32_t> Interrupted;
 
     // "run <id>" and "failure <id>", in the order of the calls.
     std::vector<std::string> GetCalls() const;

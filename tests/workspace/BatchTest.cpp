@@ -513,6 +513,8 @@ TEST_F(AfterLoad, ResultOutcomes_GiveTheirStages) {
         B->AddExportTaskID(8);
         if (c.HasResult)
             Files.Results[8] = c.Result;
+        else // handed to the background process, waiting for its turn
+            FileSystem::WriteFileAtomic(GetBatchXmlFilePath(8, true), "task");
         SaveAndLoad();
         EXPECT_EQ(B->GetExportStage(), c.Stage);
         EXPECT_EQ(B->GetPartlyExportTasks().Size(), c.Records);
@@ -543,8 +545,18 @@ TEST_F(AfterLoad, PartlyExportRecords_FollowTheirTaskFilesOnlyWhileTheMarkerExis
     EXPECT_EQ(B->GetPartlyExportTasks().Size(), 2);
     EXPECT_TRUE(FileSystem::AccessFile(GetBatchXmlFilePath(4, true)));
 
-    // Task 5's file was handed on to a resumed export: it waits for its result.
+    // Task 5's file is gone although nobody took it: the record stands.
     FileSystem::Remove(GetBatchXmlFilePath(5, true));
+    FileSystem::WriteFileAtomic(GetBatchXmlFilePath(0, true), "");
+    Read(xml);
+    B = Ws().GetFirstBatch();
+    EXPECT_EQ(B->GetPartlyExportTasks().Size(), 2);
+    EXPECT_EQ(B->GetExportStage(), esPartlyExported);
+
+    // Task 5's file was handed on to a resumed export, which runs it: it
+    // waits for its result.
+    FileSystem::WriteFileAtomic(GetBatchXmlFilePath(4, true), "task");
+    FileSystem::WriteFileAtomic(GetRunningTaskFilePath(5), "task");
     FileSystem::WriteFileAtomic(GetBatchXmlFilePath(0, true), "");
     Read(xml);
     B = Ws().GetFirstBatch();

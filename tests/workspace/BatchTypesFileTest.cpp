@@ -7,6 +7,7 @@
 #include "platform/veltobj/FileSystem.h"
 #include "resources/messages/batchtypes.h"
 #include "resources/messages/veltobj.h"
+#include "support/ChildProcess.h"
 #include "support/TempFolder.h"
 #include "support/WarningRecorder.h"
 #include "workspace/BatchTypeCollection.h"
@@ -16,8 +17,10 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <memory>
+#include <set>
 #include <string>
 
 using VObj::CUnicodeString;
@@ -202,6 +205,30 @@ TEST_F(BatchTypesFileTest, Save_OnlyDefault_SelectionAndWriteProtection) {
     m_a->WriteProtected = true;
     a.Save(m_root.File(u"share/Protected.xml"), nullptr, u"");
     EXPECT_FALSE(FileSystem::Exists(m_root.File(u"share/Protected.xml")));
+}
+
+// The batch-types file may lie outside the data folder (the "BatchTypes"
+// switch): a save clears what killed saves left beside it and in its
+// profiles folder, and a failing save leaves nothing either.
+TEST_F(BatchTypesFileTest, Save_LeavesNoTemporaryFileBehind) {
+    const pid_t ended = TestSupport::StartChildProcess([] {});
+    ASSERT_EQ(TestSupport::WaitForChildProcess(ended), 0);
+    const std::string left = ".pl-tmp-" + std::to_string(ended) + "-Ab12Cd";
+    const std::string live = ".pl-tmp-" + std::to_string(::getppid()) + "-Ab12Cd";
+    FileSystem::MakeDir(m_root.File(u"share/Types.spr"), 0700);
+    for (const std::string& name : {"share/" + left, "share/Types.spr/" + left, "share/" + live})
+        m_root.Write(CUnicodeString::FromUtf8(name), "x");
+    m_a->Types.Save(m_root.File(u"share/Types.xml"), nullptr, u"");
+    std::set<std::string> temporaries;
+    for (const char* folder : {"share", "share/Types.spr"})
+        for (const CUnicodeString& name : FileSystem::GetFilesInDir(m_root.File(folder), u".*"))
+            temporaries.insert(folder + ("/" + name.ToUtf8()));
+    EXPECT_EQ(temporaries, std::set<std::string>{"share/" + live});
+
+    FileSystem::MakeDir(m_root.File(u"share/Blocked.xml"), 0700);
+    EXPECT_THROW(m_a->Types.Save(m_root.File(u"share/Blocked.xml"), nullptr, u""),
+                 VObj::CException);
+    EXPECT_EQ(FileSystem::GetFilesInDir(m_root.File(u"share"), u".*").size(), 1u);
 }
 
 TEST_F(BatchTypesFileTest, Load_ForeignFile_MendsRenewsAndWarnsOnce) {

@@ -48,7 +48,13 @@ INSTANTIATE_TEST_SUITE_P(
         CNameCase{"Colon", u"a:b", MSG_PL_BAD_CHARACTER_IN_NAME, u":"},
         CNameCase{"ForbiddenBeforeControl", u"a\x01<", MSG_PL_BAD_CHARACTER_IN_NAME, u"<"},
         CNameCase{"ControlCharacter", u"a\x01", MSG_PL_BAD_CHARACTER_IN_NAME, u"\x01"},
-        CNameCase{"Tab", u"a\tb", {}, {}}, CNameCase{"BlanksAround", u" name ", {}, {}},
+        // A folder or file name cannot hold a tab: the export refuses it.
+        CNameCase{"Tab", u"a\tb", MSG_PL_UNUSABLE_NAME, {}},
+        CNameCase{"BlanksAround", u" name ", {}, {}},
+        // Counted as a file name counts it: in bytes of UTF-8.
+        CNameCase{"LongestInBytes", CUnicodeString(124, u'\u00e9'), {}, {}},
+        CNameCase{"TooManyBytes", CUnicodeString(200, u'\u00e9'), MSG_PL_NAME_TOO_LONG_IN_BYTES,
+                  u"248"},
         CNameCase{"Dot", u".", MSG_PL_UNUSABLE_NAME, {}},
         CNameCase{"DotDot", u"..", MSG_PL_UNUSABLE_NAME, {}},
         CNameCase{"DotsAndBlanks", u" . . ", MSG_PL_UNUSABLE_NAME, {}},

@@ -3,9 +3,11 @@
 #include "foundation/Setup.h"
 #include "platform/veltobj/SetupBase.h"
 #include "resources/messages/workspace.h"
+#include "support/ChildProcess.h"
 #include "workspace/BatchTypesDownload.h"
 
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace FileSystem = VObj::FileSystem;
@@ -128,22 +130,23 @@ TEST_F(WorkspaceFile, EnteredPassword_IsRememberedAcrossStarts) {
 }
 
 // A tree with the values that must survive the file: names with double
-// blanks and a tab, a drop-down parameter, export marks and records.
+// blanks, a drop-down parameter with a tab in a value, export marks and
+// records.
 TEST_F(WorkspaceFile, SaveAndReload_GivesTheSameTree) {
     Restart();
     CBatch& b1 = AddBatch("Two  blanks");
-    CBatch& b2 = AddBatch("with\ttab", &b1);
+    CBatch& b2 = AddBatch("Second", &b1);
     CDocument& d1 = AddDocument(b1, "doc  one");
     AddPages(d1, 2);
     AddPage(b1);
-    CDocument& d2 = AddDocument(b2, "tab\there");
+    CDocument& d2 = AddDocument(b2, "doc two");
     AddPages(d2, 3);
     b2.SetPriority(prHighest);
 
     CRegistrationParam choice;
     choice.Name = u"Department";
     choice.Type = rptDropdownList;
-    choice.PossibleValues = {u"North", u"South  East"};
+    choice.PossibleValues = {u"North", u"South  East", u"West\tside"};
     choice.Value = u"South  East";
     choice.IsRequired = true;
     b1.GetRegistrationParams().Add(choice);
@@ -171,7 +174,7 @@ TEST_F(WorkspaceFile, SaveAndReload_GivesTheSameTree) {
     EXPECT_EQ(WorkspaceTree(), tree);
     CBatch* second = Ws().GetNextBatch(*Ws().GetFirstBatch());
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->GetName(), u"with\ttab");
+    EXPECT_EQ(second->GetName(), u"Second");
     EXPECT_EQ(Ws().GetFirstBatch()->GetRegistrationParams()[0], choice);
     EXPECT_EQ(Ws().GetCurrentBatch(), second);
     EXPECT_TRUE(second->GetChild(0)->IsExportedBy(7));
@@ -212,10 +215,39 @@ TEST_F(WorkspaceFile, OrphanCleanUp_KeepsExactlyTheReferencedFiles) {
     EXPECT_EQ(WorkspaceTree(), "B: #0 #1");
 }
 
+TEST_F(WorkspaceFile, Start_RemovesTheTemporaryFilesOfEndedProcessesOnly) {
+    const pid_t ended = TestSupport::StartChildProcess([] {});
+    ASSERT_EQ(TestSupport::WaitForChildProcess(ended), 0);
+    const std::string dead = ".pl-tmp-" + std::to_string(ended) + "-Ab12Cd";
+    // A running background export process keeps its own.
+    const std::string live = ".pl-tmp-" + std::to_string(::getppid()) + "-Ab12Cd";
+    const std::vector<std::string> left = {dead, "Image/" + dead + ".pli", "BatchTypes.spr/" + dead,
+                                           "http/127.0.0.1-1/" + dead};
+    for (const std::string& name : left)
+        FileSystem::MakeDir(FileSystem::GetDir(FileSystem::Merge(GetDataFolder(), name.c_str())));
+    for (const std::string& name : left)
+        FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), name.c_str()), "x");
+    FileSystem::WriteFileAtomic(FileSystem::Merge(GetDataFolder(), live.c_str()), "x");
+    // A batch-types download that a kill interrupted.
+    FileSystem::WriteFileAtomic(GetTemporaryBatchTypesFilePath(), "<BatchTypes>");
+    FileSystem::MakeDir(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath()));
+    FileSystem::WriteFileAtomic(
+        FileSystem::Merge(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath()), u"7.prf"),
+        "x");
+    // Even when the workspace file does not load.
+    WriteWorkspaceFile("<Workspace><Items>");
+    Restart();
+    for (const std::string& name : left)
+        EXPECT_FALSE(FileSystem::Exists(FileSystem::Merge(GetDataFolder(), name.c_str()))) << name;
+    EXPECT_TRUE(FileSystem::Exists(FileSystem::Merge(GetDataFolder(), live.c_str())));
+    EXPECT_FALSE(FileSystem::Exists(GetTemporaryBatchTypesFilePath()));
+    EXPECT_FALSE(FileSystem::Exists(GetDefaultProfilesFolder(GetTemporaryBatchTypesFilePath())));
+}
+
 TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
     struct {
         const char* Name;
-        int Readable; // 0 missing, 1 readable, 2 unreadable
+        int Readable; // 0 missing, 1 readable, 2 unreadable, 3 task waits, 4 task runs
         CExportTaskFileContent Content;
         TExportStage Stage;
         bool StillPending;
@@ -224,7 +256,10 @@ TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
         {"success", 1, Result(true, u"/out/done"), esComplete, false, false},
         {"failure with resume data", 1, Result(false, u"/out/half"), esPartlyExported, false,
          false},
-        {"missing file", 0, CExportTaskFileContent(), esProcess, true, false},
+        {"task still waiting", 3, CExportTaskFileContent(), esProcess, true, false},
+        {"task running", 4, CExportTaskFileContent(), esProcess, true, false},
+        // Nobody has the task any more, nobody will report it.
+        {"task lost", 0, CExportTaskFileContent(), esBefore, false, true},
         {"unreadable file", 2, CExportTaskFileContent(), esBefore, false, true},
     };
     for (auto& c : cases) {
@@ -235,11 +270,17 @@ TEST_F(WorkspaceFile, ExportResults_AreAppliedAtLoad) {
         batch.SetExportStage(esProcess);
         int32_t id = Ws().NextTaskID();
         batch.AddExportTaskID(id);
+        // Handed to the background process, which has not taken it yet.
+        FileSystem::WriteFileAtomic(GetBatchXmlFilePath(id, true), "task");
         c.Content.ItemToRemove = u"resume";
         c.Content.DestID = 4;
         c.Content.ExportedItemIndices.Set(1);
         Restart();
         Warnings.Warnings.clear();
+        if (c.Readable == 4)
+            FileSystem::Rename(GetBatchXmlFilePath(id, true), GetRunningTaskFilePath(id));
+        else if (c.Readable != 3)
+            FileSystem::Remove(GetBatchXmlFilePath(id, true));
         if (c.Readable == 1)
             TaskFiles.PutResult(id, c.Content);
         else if (c.Readable == 2)
@@ -271,9 +312,13 @@ TEST_F(WorkspaceFile, SeveralPendingIds_AreEachApplied) {
     AddPage(batch);
     batch.AddPartlyExportTask(1, u"/earlier", {}, -1, {}, {}, etFolder, {});
     batch.SetExportStage(esProcess);
-    for (int32_t id : {11, 12, 13})
+    for (int32_t id : {11, 12, 13}) {
         batch.AddExportTaskID(id);
+        FileSystem::WriteFileAtomic(GetBatchXmlFilePath(id, true), "task");
+    }
     Restart();
+    FileSystem::Remove(GetBatchXmlFilePath(11, true));
+    FileSystem::Remove(GetBatchXmlFilePath(12, true));
     TaskFiles.PutResult(11, Result(true, u"/out/a"));
     TaskFiles.PutUnreadableResult(12);
     Restart();
@@ -287,6 +332,7 @@ TEST_F(WorkspaceFile, SeveralPendingIds_AreEachApplied) {
 
     // The last one fails unreadably: back to the stage before the export,
     // which for a batch with records is partly exported.
+    FileSystem::Remove(GetBatchXmlFilePath(13, true));
     TaskFiles.PutUnreadableResult(13);
     Restart();
     read = Ws().GetFirstBatch();
@@ -324,10 +370,10 @@ TEST_F(WorkspaceFile, SaveMarker_LivesFromASaveToTheNextLoad) {
     }
     Context.SetWorkspace(Workspace.get());
 
-    // With the marker and the task file handed on, the record waits for
-    // its result.
+    // With the marker and the task file handed on (the background process
+    // runs it), the record waits for its result.
     Stop();
-    FileSystem::Remove(GetBatchXmlFilePath(5, true));
+    FileSystem::Rename(GetBatchXmlFilePath(5, true), GetRunningTaskFilePath(5));
     Restart();
     EXPECT_EQ(Ws().GetFirstBatch()->GetExportStage(), esProcess);
     EXPECT_EQ(Ws().GetFirstBatch()->GetExportTaskIDs(), VObj::CArray<int32_t>{5});

@@ -105,13 +105,9 @@ CTemporaryOutput::CTemporaryOutput(VObj::CUnicodeString target) : m_target(std::
     VObj::CUnicodeString folder = VObj::FileSystem::GetDir(m_target);
     if (folder.IsEmpty())
         folder = u".";
-    std::string pattern =
-        VObj::FileSystem::Merge(folder, u"." + VObj::FileSystem::GetNameExt(m_target)).ToUtf8() +
-        ".XXXXXX";
-    m_fd = mkostemp(pattern.data(), O_CLOEXEC);
-    if (m_fd < 0)
-        VObj::ThrowFileException(errno, m_target);
-    m_tempPath = pattern;
+    VObj::CUnicodeString path;
+    m_fd = VObj::FileSystem::CreateTemporaryFile(folder, {}, path);
+    m_tempPath = path.ToUtf8();
 }
 
 CTemporaryOutput::~CTemporaryOutput() {

@@ -8,11 +8,14 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <filesystem>
 #include <mutex>
 #include <system_error>
@@ -362,10 +365,9 @@ std::string ReadFileBytes(const CUnicodeString& path) {
 void WriteFileAtomic(const CUnicodeString& path, std::string_view bytes, unsigned mode) {
     std::string target = Native(path);
     std::string folder = Native(GetDir(path));
-    std::string temp = target + ".XXXXXX";
-    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0)
-        Fail(errno, path);
+    CUnicodeString tempPath;
+    int fd = CreateTemporaryFile(GetDir(path), {}, tempPath);
+    std::string temp = Native(tempPath);
     int code = 0;
     if (::fchmod(fd, mode) != 0 || !WriteAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0)
         code = errno;
@@ -378,6 +380,97 @@ void WriteFileAtomic(const CUnicodeString& path, std::string_view bytes, unsigne
         Fail(code, path);
     }
     FsyncFolder(folder);
+}
+
+namespace {
+
+constexpr char TemporaryPrefix[] = ".pl-tmp-";
+constexpr size_t TemporaryRandomLength = 6; // mkstemp's "XXXXXX"
+
+bool IsRandomCharacter(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+}
+
+bool IsProcessRunning(int64_t pid) {
+    if (pid <= 0 || pid > INT32_MAX)
+        return false;
+    // EPERM: it runs, under another user.
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+int RemoveTemporaryFilesIn(const std::string& folder, int depth) {
+    DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir)
+        return 0;
+    std::vector<std::string> files, folders;
+    while (struct dirent* entry = ::readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..")
+            continue;
+        struct stat st {};
+        if (::fstatat(::dirfd(dir), name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0)
+            continue;
+        if (S_ISDIR(st.st_mode))
+            folders.push_back(name);
+        else if (S_ISREG(st.st_mode))
+            files.push_back(name);
+    }
+    ::closedir(dir);
+    const int64_t own = ::getpid();
+    int removed = 0;
+    for (const std::string& name : files) {
+        int64_t pid = 0;
+        if (!IsTemporaryFileName(CUnicodeString::FromUtf8(name), pid) || pid == own ||
+            IsProcessRunning(pid))
+            continue;
+        if (::unlink((folder + "/" + name).c_str()) == 0)
+            ++removed;
+    }
+    if (depth > 0)
+        for (const std::string& name : folders)
+            removed += RemoveTemporaryFilesIn(folder + "/" + name, depth - 1);
+    return removed;
+}
+
+} // namespace
+
+int CreateTemporaryFile(const CUnicodeString& folder, const CUnicodeString& extension,
+                        CUnicodeString& path) {
+    VOBJ_VERIFY(extension.Find(u'/') < 0);
+    const std::string suffix = extension.IsEmpty() ? std::string() : "." + extension.ToUtf8();
+    std::string name = Native(Merge(folder, CUnicodeString::FromUtf8(TemporaryPrefix))) +
+                       std::to_string(::getpid()) + "-XXXXXX" + suffix;
+    // 0600, as mkstemp makes it.
+    const int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
+    if (fd < 0)
+        Fail(errno, folder.IsEmpty() ? CUnicodeString(u".") : folder);
+    path = CUnicodeString::FromUtf8(name);
+    return fd;
+}
+
+bool IsTemporaryFileName(const CUnicodeString& name, int64_t& pid) {
+    const CUnicodeString prefix = CUnicodeString::FromUtf8(TemporaryPrefix);
+    if (!name.StartsWith(prefix))
+        return false;
+    int at = prefix.Length();
+    const int digits = at;
+    int64_t value = 0;
+    while (at < name.Length() && name[at] >= u'0' && name[at] <= u'9' && at - digits < 10)
+        value = value * 10 + (name[at++] - u'0');
+    if (at == digits || at >= name.Length() || name[at] != u'-')
+        return false;
+    ++at;
+    for (size_t i = 0; i < TemporaryRandomLength; ++i, ++at)
+        if (at >= name.Length() || !IsRandomCharacter(name[at]))
+            return false;
+    if (at < name.Length() && name[at] != u'.')
+        return false;
+    pid = value;
+    return true;
+}
+
+int RemoveTemporaryFiles(const CUnicodeString& folder, int depth) {
+    return RemoveTemporaryFilesIn(Native(folder), depth);
 }
 
 void SetRelativeApplicationDataPath(const CUnicodeString& relativePath) {

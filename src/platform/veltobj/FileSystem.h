@@ -91,6 +91,23 @@ int64_t GetDiskFree(const CUnicodeString& path);
 std::string ReadFileBytes(const CUnicodeString& path);
 void WriteFileAtomic(const CUnicodeString& path, std::string_view bytes, unsigned mode = 0644);
 
+// The station's temporary files, all named alike so that the leftovers of a
+// process that was killed can be found: hidden, ".pl-tmp-<pid>-XXXXXX"
+// with ".<extension>" when one is given, after the process that made them.
+// The name does not grow with a target's, so a temporary file beside a
+// long name still fits. Creates the file 0600 in the folder and answers its
+// descriptor (close-on-exec) and path; raises CFileException.
+int CreateTemporaryFile(const CUnicodeString& folder, const CUnicodeString& extension,
+                        CUnicodeString& path);
+// Whether the name is one CreateTemporaryFile gives; pid receives the
+// process that made it.
+bool IsTemporaryFileName(const CUnicodeString& name, int64_t& pid);
+// Removes the temporary files in the folder and its sub-folders down to
+// `depth` levels (links are not followed) whose process no longer runs:
+// a running process's files in use are left alone. Answers how many went;
+// failures are ignored.
+int RemoveTemporaryFiles(const CUnicodeString& folder, int depth);
+
 // The station's folders. The relative application-data path is set once at
 // start-up ("Tovin/PaperlaneHL/1.0"; backslashes become '/').
 void SetRelativeApplicationDataPath(const CUnicodeString& relativePath);

@@ -3,12 +3,8 @@
 #include "platform/veltobj/Exception.h"
 #include "platform/veltobj/FileSystem.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <stdlib.h>
 #include <unistd.h>
 
-#include <string>
 #include <utility>
 
 namespace VObj {
@@ -32,14 +28,15 @@ CUnicodeString TempFile::GetTemporaryDir() {
 }
 
 TempFile TempFile::NewInDir(const CUnicodeString& folder, const CUnicodeString& extension) {
-    VOBJ_VERIFY(extension.Find(u'/') < 0);
-    std::string suffix = extension.IsEmpty() ? std::string() : "." + extension.ToUtf8();
-    std::string name = FileSystem::Merge(folder, u"pl-tmp-XXXXXX").ToUtf8() + suffix;
-    int fd = ::mkostemps(name.data(), static_cast<int>(suffix.size()), O_CLOEXEC);
-    if (fd < 0)
-        ThrowFileException(errno, folder);
-    ::close(fd);
-    return TempFile(CUnicodeString::FromUtf8(name));
+    CUnicodeString path;
+    ::close(FileSystem::CreateTemporaryFile(folder, extension, path));
+    return TempFile(std::move(path));
+}
+
+CUnicodeString TempFile::GetScratchDir() {
+    CUnicodeString folder = FileSystem::GetApplicationDataPath();
+    FileSystem::MakeDir(folder, 0700);
+    return folder;
 }
 
 void TempFile::Delete() {
