@@ -9,7 +9,7 @@ packages=(
   build-essential cmake ninja-build pkg-config clang-format
   # libraries under the platform stand-ins
   qt6-base-dev libxml2-dev libleptonica-dev libtiff-dev libopenjp2-7-dev
-  libjpeg-dev libpng-dev libgif-dev libzbar-dev libzxing-dev libsane-dev
+  libjpeg-dev libpng-dev libgif-dev libzbar-dev libzxing-dev libsane-dev libsane1
   libcurl4-openssl-dev libssl-dev uuid-dev zlib1g-dev
   # windows: the SVG icon engine for the bundled icons, the icon theme the
   # icons are first looked up in, and fonts: DejaVu for the interface,

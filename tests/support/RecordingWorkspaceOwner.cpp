@@ -95,6 +95,8 @@ void CRecordingWorkspaceOwner::UpdateViews() {
 
 void CRecordingWorkspaceOwner::StopScanning() {
     Events.push_back("StopScanning");
+    if (OnStopScanning)
+        OnStopScanning();
 }
 
 bool CRecordingWorkspaceOwner::AskYesNo(const VObj::CUnicodeString& question) {

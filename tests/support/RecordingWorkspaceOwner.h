@@ -69,6 +69,8 @@ public:
     // with each AskUser question before it is answered: a test changes
     // files or presses Escape there.
     std::function<void(int)> OnPump;
+    // Called after StopScanning is recorded (the main window cancels the scan).
+    std::function<void()> OnStopScanning;
     std::function<void(const std::string&)> OnAskUser;
     // What the registration-parameter dialog does; null answers Cancel.
     std::function<bool(CRegistrationParams&)> RegParamsDialog;
